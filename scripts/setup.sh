@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zabu needs (when missing) and builds it.
+#   scripts/setup.sh [build-dir] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libpugixml-dev liblua5.1-0-dev nettle-dev libfreetype-dev fonts-liberation
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
+  clang-14 libclang-rt-14-dev
+  xvfb xauth xdotool imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD="${1:-build}"
+shift || true
+cmake -S . -B "$BUILD" -G Ninja "$@"
+cmake --build "$BUILD"

@@ -1,0 +1,154 @@
+// Program entry, main window, start-up sequence, frame loop and shutdown.
+#include "app/FGlWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "app/FBuild.h"
+#include "app/FFPS.h"
+#include "app/FLogs.h"
+#include "app/FResolution.h"
+#include "input/FKeys.h"
+#include "render/FDisplay.h"
+#include "scripting/FLua.h"
+
+SDL_Window* ModelFrame = nullptr;
+
+namespace {
+bool Terminating = false;
+}
+
+void RequestTermination() { Terminating = true; }
+bool TerminationRequested() { return Terminating; }
+
+void ShowErrorBox(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, ApplicationTitle, text.c_str(), ModelFrame);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up sequence. Every subsystem is set up here, in this order; an error
+// ends the sequence at the failing step (the caller shows it).
+void FormCreate() {
+  ScriptingReady = false;        // 1. nothing reaches the interface script yet
+                                 // 2. idle/activation handlers: the loop in RunApplication
+  SetDisplayDefaults();          // 3. display defaults and mode
+                                 // 4. game state: SetUpWorld
+  OpenLog();                     // 5. log file with its header
+  StartFrameClock();             // 6.
+  FillScrollBindings();          // 7.
+  CreateRenderingContext(ModelFrame);  // 8. (loads the default font)
+                                 // 9. pointer: InitPointer
+                                 // 10. font cache
+                                 // 11. interface and scripts: LoadInterface
+                                 // 12. welcome text on the console
+                                 // 13. camera: InitCamera
+                                 // 14. terrain
+                                 // 15. network endpoint and client table
+                                 // 16. texture cache
+                                 // 17. model set: LoadModelSet
+}
+
+void FormDestroy() {
+  ReleaseRenderingContext();
+  CloseScripting();
+  RestoreDisplayMode();
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+// ---------------------------------------------------------------------------
+// One pass of the frame loop.
+void AppIdle() {
+  TickFrameClock();  // 1.
+                     // 2. poll the network once
+  DrawFrame(false);  // 3.
+                     // 4. advance the game: UpdateGame
+}
+
+void AppActivate() { ApplyDisplayMode(); }
+void AppDeactivate() { RestoreDisplayMode(); }
+
+namespace {
+
+void FormResize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(ModelFrame, &w, &h);
+  ViewportSize = {w, h};
+}
+
+void FormKeyDown(int vk) { KeyCommand(vk); }
+
+}  // namespace
+
+void HandleWindowEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      // Closing the window goes straight to its destruction: no leave request.
+      RequestTermination();
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: FormResize(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: AppActivate(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: AppDeactivate(); break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const int vk = VirtualKeyFromSdl(e.key.keysym.sym);
+      if (vk != 0) FormKeyDown(vk);
+      // Typed characters reach the interface once it exists; Enter, Backspace,
+      // Escape and Tab are delivered from here since SDL gives them no text event.
+      break;
+    }
+    case SDL_TEXTINPUT:
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+      // Selection, orders, placement and camera drag arrive with the input step.
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+int RunApplication() {
+  SDL_SetHint(SDL_HINT_APP_NAME, ApplicationTitle);
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "%s: cannot start the window system: %s\n", ApplicationTitle, SDL_GetError());
+    return 1;
+  }
+  RequestPixelFormat();
+  ModelFrame = SDL_CreateWindow(WindowCaption, 0, 0, InitialClientWidth, InitialClientHeight,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!ModelFrame) {
+    ShowErrorBox(std::string("Cannot create the main window : ") + SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+
+  Guarded(FormCreate);
+  SDL_ShowWindow(ModelFrame);
+  FormResize();
+
+  // Idle passes back to back; pending events are handled between two passes.
+  // A start-up that failed before the rendering context existed leaves
+  // nothing to draw: then only events run (Escape still quits).
+  SDL_Event e;
+  while (!Terminating) {
+    while (!Terminating && SDL_PollEvent(&e)) Guarded([&] { HandleWindowEvent(e); });
+    if (Terminating) break;
+    if (HasRenderingContext()) Guarded(AppIdle);
+    else SDL_WaitEventTimeout(nullptr, 100);
+  }
+
+  Guarded(FormDestroy);
+  SDL_DestroyWindow(ModelFrame);
+  ModelFrame = nullptr;
+  SDL_Quit();
+  return 0;
+}

@@ -1,0 +1,68 @@
+// Log file.
+#include "app/FLogs.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "app/FBuild.h"
+#include "scripting/FLua.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void WriteAll(std::FILE* f, const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), f) != text.size())
+    throw TLogIOError(std::string("I/O error writing ") + LogFileName + " : " + std::strerror(errno));
+}
+
+const char* LevelWord(int level) {
+  switch (level) {
+    case 0: return "Debug";
+    case 1: return "Warning";
+    case 2: return "Error";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::string TimeStamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t secs = system_clock::to_time_t(now);
+  const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%03d", local.tm_hour, local.tm_min, local.tm_sec, ms);
+  return buf;
+}
+
+void OpenLog() {
+  std::error_code ec;
+  std::filesystem::create_directories(LogDirectory, ec);
+  File f(std::fopen(LogFileName, "wb"));
+  if (!f) throw TLogIOError(std::string("I/O error creating ") + LogFileName + " : " + std::strerror(errno));
+  WriteAll(f.get(), TimeStamp() + " Initialisation\r\n");
+}
+
+void WriteLog(const std::string& message, int level) {
+  // "r+b" rather than "ab": appending to a log that was never opened is an error.
+  File f(std::fopen(LogFileName, "r+b"));
+  if (!f) throw TLogIOError(std::string("I/O error opening ") + LogFileName + " : " + std::strerror(errno));
+  if (std::fseek(f.get(), 0, SEEK_END) != 0)
+    throw TLogIOError(std::string("I/O error seeking ") + LogFileName);
+  if constexpr (!LiteBuild) ForwardLine(message);
+  WriteAll(f.get(), TimeStamp() + " " + LevelWord(level) + ": " + message + "\r\n");
+  f.reset();
+  if (level == 2) throw TLogError(message);
+}

@@ -1,0 +1,14 @@
+// Display settings and the decisions taken from them.
+#include "app/FResolution.h"
+
+TDisplaySettings DisplaySettings;
+TViewportSize ViewportSize;
+
+TWindowMode WindowModeFor(const TDisplaySettings& s) {
+  if (!s.FullScreen) return TWindowMode::Normal;
+  return s.KeepDesktopResolution ? TWindowMode::BorderlessDesktop : TWindowMode::SwitchedMode;
+}
+
+bool RestoresDesktopMode(const TDisplaySettings& s) {
+  return WindowModeFor(s) == TWindowMode::SwitchedMode;
+}

@@ -1,0 +1,45 @@
+// Display settings and mode decisions (headless), the display mode itself and
+// the one OpenGL rendering context (FResolutionGL.cpp).
+#pragma once
+#include <cstdint>
+
+struct SDL_Window;
+
+struct TDisplaySettings {
+  bool KeepDesktopResolution = true;  // full screen keeps the desktop's mode
+  bool FullScreen = true;             // borderless window covering the screen
+  int32_t ScreenWidth = 1280;         // used only when the mode is switched
+  int32_t ScreenHeight = 1024;
+};
+extern TDisplaySettings DisplaySettings;
+
+// The drawing panel's client size in pixels, rewritten on every resize.
+struct TViewportSize {
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+extern TViewportSize ViewportSize;
+
+// What ApplyDisplayMode makes of the window for given settings.
+enum class TWindowMode {
+  Normal,             // sizeable border, normal state, screen mode untouched
+  BorderlessDesktop,  // no border, maximised, desktop's own mode
+  SwitchedMode,       // no border, maximised, screen switched to ScreenWidth x ScreenHeight
+};
+TWindowMode WindowModeFor(const TDisplaySettings& s);
+// Whether RestoreDisplayMode gives the desktop its own mode back.
+bool RestoresDesktopMode(const TDisplaySettings& s);
+
+// Defaults, then ApplyDisplayMode.
+void SetDisplayDefaults();
+void ApplyDisplayMode();
+void RestoreDisplayMode();
+
+// Asks for the pixel format; must run before the window is created.
+void RequestPixelFormat();
+
+// Double-buffered RGBA with a 24-bit depth buffer on the window, made current.
+// Raises when no context can be had (start-up stops there).
+void CreateRenderingContext(SDL_Window* panel);
+void ReleaseRenderingContext();
+bool HasRenderingContext();
