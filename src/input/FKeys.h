@@ -2,13 +2,11 @@
 //
 // Inside the game keys are Windows virtual-key numbers (letters 65-90, digits
 // 48-57, F1-F12 112-123, Escape 27, arrows 37-40, Shift 16, Ctrl 17, left
-// Ctrl 162, right Ctrl 163 ...). They are translated from SDL at the window edge.
+// Ctrl 162, right Ctrl 163 ...). They are translated from SDL at the window
+// edge (FKeysGL.cpp).
 #pragma once
 #include <array>
 #include <cstdint>
-
-#include <SDL2/SDL_keycode.h>
-#include <SDL2/SDL_scancode.h>
 
 namespace VK {
 inline constexpr int MButton = 4;
@@ -39,11 +37,11 @@ inline constexpr int BindScrollLeft = 0, BindScrollRight = 1, BindScrollUp = 2, 
 // Start-up step: the arrow keys scroll.
 void FillScrollBindings();
 
-// Virtual-key code of an SDL key, 0 for keys the game has no code for.
-int VirtualKeyFromSdl(SDL_Keycode key);
-// SDL key of a virtual-key code, SDLK_UNKNOWN when it has none (or is a
-// modifier or mouse button, which IsKeyDown answers by itself).
-SDL_Keycode SdlKeyFromVirtualKey(int vk);
+// Virtual-key code of an SDL keycode, 0 for keys the game has no code for.
+int VirtualKeyFromSdl(int32_t sdlKey);
+// SDL keycode of a virtual-key code, 0 (SDLK_UNKNOWN) when it has none or is a
+// modifier or mouse button, which IsKeyDown answers by itself.
+int32_t SdlKeyFromVirtualKey(int vk);
 
 // Current up/down state as SDL last pumped it from the event queue.
 bool IsKeyDown(int vk);

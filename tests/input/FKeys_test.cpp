@@ -1,5 +1,7 @@
 #include "input/FKeys.h"
 
+#include <SDL2/SDL_keycode.h>
+
 #include <gtest/gtest.h>
 
 namespace {
