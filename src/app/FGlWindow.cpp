@@ -24,7 +24,10 @@ bool TerminationRequested() { return Terminating; }
 
 void ShowErrorBox(const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, ApplicationTitle, text.c_str(), ModelFrame);
+  // A hidden window cannot parent the box (start-up runs before the window is shown).
+  SDL_Window* parent = ModelFrame && (SDL_GetWindowFlags(ModelFrame) & SDL_WINDOW_SHOWN) ? ModelFrame : nullptr;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, ApplicationTitle, text.c_str(), parent) != 0)
+    std::fprintf(stderr, "%s: cannot show the message box: %s\n", ApplicationTitle, SDL_GetError());
 }
 
 // ---------------------------------------------------------------------------
