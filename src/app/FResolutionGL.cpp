@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,20 @@
 
 namespace {
 SDL_GLContext Context = nullptr;
+
+// Borderless and covering the window's display. Full-screen-desktop alone is
+// carried out by the window manager; placing the window ourselves first makes
+// it cover the screen where there is none (Xvfb) and changes nothing where
+// there is one.
+void CoverDisplay(SDL_Window* w) {
+  SDL_Rect r{};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &r) == 0) {
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, r.x, r.y);
+    SDL_SetWindowSize(w, r.w, r.h);
+  }
+  SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 }
 
 void SetDisplayDefaults() {
@@ -31,8 +46,7 @@ void ApplyDisplayMode() {
     case TWindowMode::BorderlessDesktop:
       // Only switch when the state differs: re-applying on every focus change
       // would make some window systems bounce the focus.
-      if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
-        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) CoverDisplay(w);
       break;
     case TWindowMode::SwitchedMode: {
       SDL_DisplayMode mode{};
@@ -43,7 +57,7 @@ void ApplyDisplayMode() {
       // A refused switch is ignored: the window stays borderless and maximised.
       if (SDL_SetWindowDisplayMode(w, &mode) != 0 ||
           SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
-        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        CoverDisplay(w);
       }
       break;
     }
