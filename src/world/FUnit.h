@@ -1,0 +1,186 @@
+// Units, their types and abilities: the unit record, orders and movement,
+// combat, regeneration and death, abilities and timed effects.
+//
+// Index of the implementation files:
+//   FUnit.cpp            unit creation
+//   FUnit_orders.cpp     orders, routes, turning and movement, construction
+//   FUnit_route.cpp      the route request (path search, or a straight line in zabu-lite)
+//   FUnit_combat.cpp     strikes, damage and death, regeneration
+//   FUnit_abilities.cpp  casting and timed effects
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/FBuild.h"
+#include "pathfinding/myQueue.h"
+#include "pathfinding/point.h"
+
+struct TAbility;
+
+// One unit type, read from "Data/units.xml". Fields keep the data's names.
+struct TUnitAttributes {
+  std::string name;   // type name; "building" entries refer to types by it
+  std::string model;  // model file name, e.g. "zergling.mdx"
+  uint8_t type = 3;   // 0 Hero, 1 Infantry, 2 Ranged, 3 other; nothing acts on it
+  int32_t hp = 0;     // hit points; healing and construction stop here
+  int32_t hpregen = 0;  // per second
+  int32_t mp = 0;
+  int32_t mpregen = 0;  // per second
+  int32_t atk_speed = 0;
+  int32_t defense = 0;
+  int32_t damage = 0;  // per strike
+  int32_t speed = 0;   // 0.02 world units per ms per point
+  int32_t buildingtime = 0;  // seconds of work
+  int32_t size = 0;          // footprint edge in cells
+  int32_t id = 0;
+  int32_t modelscale = 0;  // tenths
+  std::vector<const TUnitAttributes*> buildings;  // entries of UnitTypes
+  std::vector<const TAbility*> spells;            // entries of Abilities
+  bool isbuilding = false;
+  bool repairer = false;
+};
+
+// One ability, read from "Data/abilities.xml"; owned by Abilities.
+struct TAbility {
+  std::string name;    // also tells running effects apart
+  std::string target;  // "Ennemy", "Friendly", "Self", anything else: any unit
+  int32_t range = 0;     // cells
+  int32_t duration = 0;  // seconds; 0 or less: permanent
+  int32_t cost = 0;      // mana
+  int32_t id = 0;
+  int32_t hp = 0;       // added to MaxHP
+  int32_t attack = 0;   // added to Damage
+  int32_t defense = 0;  // added to Defense
+  int32_t damage = 0;   // taken once, at casting
+  int32_t speed = 0;    // added to Speed
+};
+
+// A running timed effect on a unit.
+struct TTimerEffect {
+  double Expiry = 0;                 // Now (ms) at which it ends
+  const TAbility* Ability = nullptr;  // what to take back
+};
+
+// Order kinds.
+enum : uint8_t {
+  OrderNone = 0,
+  OrderMove = 1,
+  OrderUnused2 = 2,  // SetOrder ignores it
+  OrderUnused3 = 3,
+  OrderFollow = 4,
+  OrderAttack = 5,
+  OrderBuild = 6,
+  OrderCast = 7,
+};
+
+struct TUnit;
+
+struct Order {
+  const TAbility* Ability = nullptr;  // kind 7 only
+  uint8_t Kind = OrderNone;
+  TgridPoint Cell{};        // kinds 1 to 3
+  TUnit* Target = nullptr;  // kinds 4 to 7. Refers only: cleared when the
+                            // target dies, so it never outlives its unit.
+};
+
+struct TPosition {
+  double x = 0;
+  double y = 0;
+};
+
+// A unit or building. Owned by Units; everything else refers to it.
+struct TUnit {
+  // TUnit.Create: builds the object only (CreateUnit puts it into the world).
+  // position in world units; the unit stands at the centre of its cell.
+  TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner);
+
+  std::string Label;  // type name, a blank, creation time "hh:mm:ss:zzz"
+  std::string Model;
+#if ZABU_LITE
+  const TUnitAttributes& Attributes;  // the type itself, in UnitTypes
+#else
+  TUnitAttributes Attributes;  // the unit's own copy of its type
+#endif
+  int32_t Owner = 0;  // equal Owner: friends
+  int32_t MaxHP = 0;
+  int32_t MaxMP = 0;
+  int32_t AttackSpeed = 0;
+  int32_t Defense = 0;
+  int32_t Damage = 0;
+  int32_t Speed = 0;
+  int32_t Id = 0;
+  int32_t TargetIndex = -1;
+  int32_t HPRegen = 0;
+  int32_t MPRegen = 0;
+  TgridPoint Cell{};       // the centre of the footprint
+  TPosition Position{};    // world units
+  double Heading = 0;      // radians, [0, 2pi)
+  double HP = 0;
+  double MP = 0;
+  double TargetHeading = 0;  // radians, toward the next waypoint
+  bool Moving = false;
+  bool Selected = false;
+  bool Dead = false;
+  bool UnderConstruction = false;
+  bool TurnNegative = false;
+  std::vector<TTimerEffect> Effects;
+  int64_t LastPathTime = 0;  // ms
+  TMyQueue<Order> Orders{20};
+  Order CurrentOrder{};
+  TMyQueue<TgridPoint> Path{5000};  // waypoints, oldest first
+  int64_t LastStrikeTime = 0;  // ms
+};
+
+// ---------------------------------------------------------------------------
+// Orders and movement (FUnit_orders.cpp)
+
+// Replaces everything u was doing by o (kind 2 is ignored).
+void SetOrder(TUnit& u, const Order& o);
+// Appends o to u's queue; a full queue refuses it with a warning.
+void QueueOrder(TUnit& u, const Order& o);
+void Stop(TUnit& u);
+// Starts the next queued order, or makes u idle. A unit-targeted order whose
+// target has died is dropped and the next one taken.
+void NextOrder(TUnit& u);
+// Replaces u's route by a new one to goal and starts following it.
+void ComputePath(TUnit& u, TgridPoint goal);
+void TurnToNextWaypoint(TUnit& u);
+void MoveStep(TUnit& u);
+bool ArrivalTest(const TUnit& u, TPosition p);
+void WaypointReached(TUnit& u);
+// One frame of work on building t by a worker in reach.
+void ConstructionStep(TUnit& t);
+
+const TgridPoint* NextWaypoint(const TUnit& u);
+bool IsUnitTargeted(uint8_t kind);
+int32_t KindReach(const TUnit& u);
+double HalfSizes(const TUnit& u);
+double DistanceToWaypoint(const TUnit& u);
+
+// The route request itself (FUnit_route.cpp): waypoints from u's cell to goal,
+// the start excluded. zabu asks the path search; zabu-lite goes straight.
+TMyQueue<TgridPoint> RequestRoute(TUnit& u, TgridPoint goal);
+// Creates the path search for the grid (zabu only; nothing in zabu-lite).
+void CreatePathSearch(int32_t width, int32_t height);
+
+// ---------------------------------------------------------------------------
+// Combat, regeneration and death (FUnit_combat.cpp)
+
+inline constexpr int64_t StrikeInterval = 4000;  // ms
+
+void AttackStep(TUnit& u);
+void Strike(TUnit& u);
+// A negative amount heals, up to the type's hp. Runs the death sequence when
+// HP runs out: u leaves the selection, the groups and the grid, the units
+// targeting it move on, and every queued order naming it loses its target.
+void ApplyDamage(TUnit& u, int32_t amount);
+void Regenerate(TUnit& u);
+
+// ---------------------------------------------------------------------------
+// Abilities and timed effects (FUnit_abilities.cpp)
+
+bool CanCast(const TUnit& caster, const TUnit& target, const TAbility& a);
+void Cast(TUnit& caster, TUnit& target, const TAbility& a);
+// Ends at most one due effect of u.
+void ExpireEffects(TUnit& u);

@@ -1,0 +1,58 @@
+// Game state: the world's containers, its set-up at start and the per-frame
+// update; unit and ability definitions from "Data/".
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/FUnit.h"
+
+struct TWarning {
+  std::string Text;  // the latest refusal; empty when there is none
+  double Time = 0;   // Now (ms) when Text was set
+};
+
+// Every unit, in creation order. Owns them; a dead unit is freed at the end of
+// the update in which it died.
+extern std::vector<std::unique_ptr<TUnit>> Units;
+// Selected units; the first one is the unit commands act for. Refers only.
+extern std::vector<TUnit*> Selection;
+// The ten number-key groups. Refer only.
+extern std::array<std::vector<TUnit*>, 10> Groups;
+// Unit types in file order. Filled once at start and never changed after, so
+// references into it stay valid for the run.
+extern std::vector<TUnitAttributes> UnitTypes;
+// Abilities in file order; owns them.
+extern std::vector<std::unique_ptr<TAbility>> Abilities;
+extern int32_t NextUnitId;
+extern int32_t PlayerId;
+extern TWarning Warning;
+
+inline constexpr const char* AbilitiesFile = "Data/abilities.xml";
+inline constexpr const char* UnitTypesFile = "Data/units.xml";
+inline constexpr const char* UnitTypesCopyFile = "Data/units2.xml";
+
+// Creates and fills the whole state: definitions, containers, data-file check,
+// grid and path search. A missing or malformed data file raises an error
+// carrying the XML parser's message.
+void SetUpWorld();
+
+// Creates a unit at a world position (its cell's centre) and occupies its
+// footprint. Does not test the place: callers use CanPlace first.
+TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t owner);
+
+// True when u is not in group g; g above 9 raises "Range check error".
+bool NotInGroup(const TUnit& u, int32_t g);
+
+// Sets the warning text, stamped with Now.
+void SetWarning(const std::string& text);
+
+// One step of the world, once per frame.
+void UpdateGame();
+
+void LoadAbilities(const std::string& file = AbilitiesFile);
+void LoadUnitTypes(const std::string& file = UnitTypesFile);
+// Compares the digests of the two unit files; writes the result to the console.
+void CheckDataFiles();

@@ -1,0 +1,58 @@
+// The map grid: one tile per cell, recording which unit's footprint covers it.
+// Placement, movement and the path search consult it to keep units apart.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/FBuild.h"
+
+struct TUnit;
+
+// 16 world units per cell; the grid is square.
+inline constexpr int32_t CellSize = 16;
+inline constexpr int32_t MapCells = LiteBuild ? 1024 : 320;
+
+struct TMapTile {
+  const char* Terrain = "grass";  // ground kind; nothing reads it
+  int32_t Value = 1;              // nothing reads it
+  bool Flag = true;               // nothing reads it
+  bool Occupied = false;          // some unit's footprint covers the cell
+  TUnit* Occupant = nullptr;      // the unit marked last on this cell; refers only
+};
+
+// Tiles indexed [x][y]; stored x-major (the tiles of one x are contiguous).
+struct Tmap {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  std::vector<TMapTile> Tiles;
+
+  bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
+  // Raises "Range check error" outside the grid.
+  TMapTile& At(int32_t x, int32_t y);
+  const TMapTile& At(int32_t x, int32_t y) const;
+  // Unchecked: the caller has kept (x, y) inside the grid.
+  TMapTile& Tile(int32_t x, int32_t y) { return Tiles[static_cast<size_t>(x) * Height + y]; }
+  const TMapTile& Tile(int32_t x, int32_t y) const { return Tiles[static_cast<size_t>(x) * Height + y]; }
+};
+
+// The world's one grid, MapCells x MapCells, filled by SetUpWorld.
+extern Tmap Map;
+
+// Creates every tile of Map with its initial values (nothing occupied).
+void InitMap(int32_t width, int32_t height);
+
+// Footprint of size s at (x, y): the s x s square from (x - s/2, y - s/2),
+// division truncating toward zero; the cell itself always counts too.
+// Occupy and Vacate raise "Range check error" before changing anything when
+// a cell of the footprint lies outside the grid.
+void Occupy(TUnit& u, int32_t x, int32_t y);
+void Vacate(const TUnit& u, int32_t x, int32_t y);
+// True when the cell and the footprint are free. Cells outside the grid are
+// not free.
+bool CanPlace(int32_t size, int32_t x, int32_t y);
+// True when every footprint cell is free or covered by u itself; raises
+// "Range check error" for a footprint cell outside the grid.
+bool CanStandAt(const TUnit& u, int32_t x, int32_t y);
+// Distance between the units' cells, in cells, rounded to the nearest integer.
+int32_t CellDistance(const TUnit& a, const TUnit& b);
