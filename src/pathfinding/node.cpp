@@ -1,0 +1,20 @@
+// Search node costs.
+#include "pathfinding/node.h"
+
+#include <stdexcept>
+
+void UpdateCosts(Tnode& node, TgridPoint goal) {
+  int32_t cost = 0;
+  if (node.parent != nullptr) {
+    const int32_t step = (node.x != node.parent->x && node.y != node.parent->y) ? 7 : 5;
+    if (__builtin_add_overflow(node.parent->cost, step, &cost)) throw std::overflow_error("Integer overflow");
+  }
+  int32_t estimate = 0;
+  int32_t total = 0;
+  if (__builtin_mul_overflow(Manhattan(PointOf(node), goal), 5, &estimate) ||
+      __builtin_add_overflow(cost, estimate, &total))
+    throw std::overflow_error("Integer overflow");
+  node.cost = cost;
+  node.estimate = estimate;
+  node.total = total;
+}

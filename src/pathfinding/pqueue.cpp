@@ -1,0 +1,21 @@
+// Open queue set-up and clearing; Push and Pop are inline in the header.
+#include "pathfinding/pqueue.h"
+
+#include <stdexcept>
+
+void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCompare compare) {
+  int32_t product = 0;
+  if (__builtin_mul_overflow(width, height, &product)) throw std::overflow_error("Integer overflow");
+  if (product < 0) throw std::out_of_range("Range check error");
+  count_ = 0;
+  capacity_ = product / 8;
+  release_ = release;
+  compare_ = compare;
+  items_.assign(static_cast<size_t>(capacity_), nullptr);
+}
+
+void TpQueue::Clear() {
+  if (release_ != nullptr)
+    for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)]);
+  count_ = 0;
+}
