@@ -12,6 +12,8 @@ void FillScrollBindings() {
   KeyBindings[BindScrollDown] = VK::Down;
 }
 
+bool IsKeyDown(int vk) { return KeyStateSource(vk); }
+
 bool IsBindingDown(int index) {
   if (index < 0 || index >= KeyBindingCount) return false;
   return IsKeyDown(KeyBindings[index]);

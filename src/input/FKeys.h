@@ -43,8 +43,12 @@ int VirtualKeyFromSdl(int32_t sdlKey);
 // modifier or mouse button, which IsKeyDown answers by itself.
 int32_t SdlKeyFromVirtualKey(int vk);
 
-// Current up/down state as SDL last pumped it from the event queue.
+// Current up/down state as the window system last pumped it from the event
+// queue (KeyStateSource; tests may point it at their own table).
 bool IsKeyDown(int vk);
+using TKeyStateSource = bool (*)(int vk);
+extern TKeyStateSource KeyStateSource;
+bool SdlKeyState(int vk);
 // IsKeyDown of the code stored at KeyBindings[index]; false outside 0..400.
 bool IsBindingDown(int index);
 

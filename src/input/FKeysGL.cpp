@@ -41,7 +41,9 @@ int32_t SdlKeyFromVirtualKey(int vk) {
   return SDLK_UNKNOWN;
 }
 
-bool IsKeyDown(int vk) {
+TKeyStateSource KeyStateSource = SdlKeyState;
+
+bool SdlKeyState(int vk) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   auto down = [&](SDL_Scancode sc) { return sc > 0 && sc < count && state[sc] != 0; };
