@@ -1,0 +1,60 @@
+// The UDP endpoint: one non-blocking IPv4 socket bound to any address on the
+// game port, used for every datagram this copy sends and receives.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Every copy binds this port and sends to it. 240 in the game; tests pick a
+// free one (binding below 1024 needs root or cap_net_bind_service).
+extern uint16_t NetworkPort;
+
+// Largest datagram taken; a longer one is dropped as if nothing were waiting.
+inline constexpr std::size_t MaxDatagramSize = 1024;
+
+// Written in place of an address text that does not parse.
+inline constexpr const char* UnparsedAddress = "255.255.255.255";
+
+class TNetwork {
+ public:
+  int32_t socketHandle = -1;   // the socket made by Create, -1 when invalid
+  uint32_t nonBlockingArg = 0; // 1 once the socket was switched to non-blocking
+
+  // Opens the endpoint and reports on the console ("Connected", or the
+  // numbered errors and their count). NetworkSocket is set only on success.
+  static std::unique_ptr<TNetwork> Create();
+  ~TNetwork();
+
+  // One waiting datagram into buffer (at least MaxDatagramSize bytes).
+  // -1: nothing waiting, the receive failed, or the datagram was too long;
+  // 0: an empty datagram; otherwise its length. sender: IPv4 address in
+  // network byte order.
+  int32_t Receive(uint8_t* buffer, uint32_t& sender);
+
+  // One datagram to address:NetworkPort, with its console line. An address
+  // that does not parse sends nothing.
+  void SendTo(const std::string& address, const uint8_t* data, std::size_t length);
+
+  // Shuts sending down, handles every datagram still waiting (PollNetwork,
+  // "Cleaning Socket..." after each), closes the socket: "Connection closed".
+  void Close();
+};
+
+// The one network object, between StartNetwork and StopNetwork.
+extern std::unique_ptr<TNetwork> Network;
+// The socket of every send and receive; -1 while there is none.
+extern int NetworkSocket;
+
+// Start-up: Create the network object, then the client table.
+void StartNetwork();
+// Close, then destroy the network object. Safe without a network.
+void StopNetwork();
+
+// Sends through the network object; without one, reports the send error.
+void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length);
+
+// Dotted IPv4 text to an address in network byte order; false if it does not parse.
+bool ParseAddress(const std::string& text, uint32_t& address);
+// Address in network byte order to dotted text.
+std::string AddressText(uint32_t address);

@@ -1,0 +1,368 @@
+// Message protocol: wire format, send operations, receiving and handlers.
+//
+// Wire format. No header, length, sequence number or checksum; integers are
+// signed 32-bit little-endian; a text field ("str") is 256 bytes: byte 0 the
+// length n (0..255), bytes 1..n the characters, zeros to the end.
+//
+// zabu, nine kinds:
+//   kind name                 size  layout (byte offsets)
+//    1   ChatRelay            264   0 kind | 4 client number | 8 str text
+//    2   DamageRelay           12   0 kind | 4 unit Id | 8 amount
+//    3   JoinRequest          264   0 kind | 4 str own address | 260 race
+//    4   ChatRequest          264   0 kind | 4 client number | 8 str text
+//    5   LeaveRequest         260   0 kind | 4 str own address
+//    6   CreateUnitRequest     20   0 kind | 4 x | 8 y | 12 unit type | 16 owner
+//    7   CreateUnitRelay       20   as kind 6
+//    8   ClientNumberNotice     8   0 kind | 4 slot
+//    9   DamageRequest         12   as kind 2
+//
+// zabu-lite, four kinds (not compatible with zabu):
+//    1   text to show         260   0 kind | 4 str text
+//    2   damage                12   0 kind | 4 unit Id | 8 amount
+//    3   join                 268   0 kind | 4 str own address | 260 team | 264 race
+//    4   text to relay        260   0 kind | 4 str text
+//
+// Any other kind code is received and ignored. A datagram shorter than its
+// kind's layout is dropped; bytes past the layout are ignored.
+#include "network/FTransmit.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "app/FLogs.h"
+#include "network/FNetWorld.h"
+#include "network/FNetwork.h"
+#include "network/FServer.h"
+
+int32_t ClientNumber = 0;
+std::string ServerAddress = "127.0.0.1";
+std::string OwnAddress = "127.0.0.1";
+
+namespace {
+
+// Field offsets and record sizes.
+constexpr std::size_t KindSize = 4, IntSize = 4;
+constexpr std::size_t ChatTextOffset = LiteBuild ? 4 : 8;
+constexpr std::size_t ChatSize = ChatTextOffset + ShortStringSize;
+constexpr std::size_t DamageSize = KindSize + 2 * IntSize;
+constexpr std::size_t JoinAddressOffset = 4;
+constexpr std::size_t JoinSize = KindSize + ShortStringSize + (LiteBuild ? 2 : 1) * IntSize;
+constexpr std::size_t LeaveSize = KindSize + ShortStringSize;
+constexpr std::size_t CreateUnitSize = KindSize + 4 * IntSize;
+constexpr std::size_t ClientNumberSize = KindSize + IntSize;
+static_assert(ChatSize == (LiteBuild ? 260 : 264));
+static_assert(DamageSize == 12);
+static_assert(JoinSize == (LiteBuild ? 268 : 264));
+static_assert(LeaveSize == 260);
+static_assert(CreateUnitSize == 20);
+static_assert(ClientNumberSize == 8);
+
+void PutInt(TDatagram& d, std::size_t offset, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (std::size_t i = 0; i < 4; ++i) d[offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// Caller guarantees offset + 4 <= d.size().
+int32_t GetInt(std::span<const uint8_t> d, std::size_t offset) {
+  uint32_t u = 0;
+  for (std::size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(d[offset + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+void PutShortString(TDatagram& d, std::size_t offset, const std::string& text) {
+  const std::size_t n = std::min(text.size(), MaxShortStringLength);
+  d[offset] = static_cast<uint8_t>(n);
+  std::copy_n(text.begin(), n, d.begin() + static_cast<std::ptrdiff_t>(offset + 1));
+}
+
+TDatagram NewDatagram(int32_t kind, std::size_t size) {
+  TDatagram d(size, 0);
+  PutInt(d, 0, kind);
+  return d;
+}
+
+void SendDatagram(const std::string& address, const TDatagram& d) { NetworkSendTo(address, d.data(), d.size()); }
+
+void RelayToClients(const TDatagram& d) {
+  ForEachClient([&](const std::string& address) { SendDatagram(address, d); });
+}
+
+// The address a join or leave request carries, as an IPv4 address.
+bool CarriedAddress(std::span<const uint8_t> d, uint32_t& address) {
+  return d.size() >= JoinAddressOffset + ShortStringSize && ParseAddress(ReadShortString(d, JoinAddressOffset), address);
+}
+
+void HandleKind(int32_t kind, std::span<const uint8_t> d) {
+  if constexpr (LiteBuild) {
+    switch (kind) {
+      case ChatRelay:
+        if (auto m = DecodeChat(d)) NetWorld.ConsoleLine(m->Text);
+        break;
+      case DamageRelay:
+        if (auto m = DecodeDamage(d); m && NetWorld.DamageUnit(m->UnitId, m->Amount))
+          NetWorld.ConsoleLine("Unit " + std::to_string(m->UnitId) + " has lost " + std::to_string(m->Amount) + " HP");
+        break;
+      case JoinRequest:
+        if (auto m = DecodeJoin(d)) AddClient(m->Address, m->Race, false, false, m->Team);
+        break;
+      case ChatRequest:
+        if (auto m = DecodeChat(d)) RelayToClients(EncodeChat(ChatRelay, *m));
+        break;
+      default:
+        break;
+    }
+    return;
+  }
+  switch (kind) {
+    case ChatRelay:
+      if (auto m = DecodeChat(d))
+        NetWorld.ConsoleLine("Player #" + std::to_string(m->ClientNumber) + " says : " + m->Text);
+      break;
+    case DamageRelay:
+      if (auto m = DecodeDamage(d); m && NetWorld.DamageUnit(m->UnitId, m->Amount))
+        NetWorld.ConsoleLine("Unit " + std::to_string(m->UnitId) + " has lost " + std::to_string(m->Amount) + " HP");
+      break;
+    case JoinRequest:
+      if (auto m = DecodeJoin(d)) AddClient(m->Address, m->Race, false, false);
+      break;
+    case ChatRequest:
+      if (auto m = DecodeChat(d)) RelayChat(m->ClientNumber, m->Text);
+      break;
+    case LeaveRequest:
+      if (auto m = DecodeLeave(d)) RemoveClient(m->Address);
+      break;
+    case CreateUnitRequest:
+      if (auto m = DecodeCreateUnit(d)) RelayCreateUnit(m->X, m->Y, m->UnitType, m->Owner);
+      break;
+    case CreateUnitRelay:
+      // An unknown type or a footprint off the map is ignored: a peer must not
+      // be able to raise errors in every copy.
+      if (auto m = DecodeCreateUnit(d); m && NetWorld.CanCreateUnit(m->X, m->Y, m->UnitType))
+        NetWorld.CreateUnit(m->X, m->Y, m->UnitType, m->Owner);
+      break;
+    case ClientNumberNotice:
+      // A slot whose player number would overflow is ignored whole.
+      if (auto m = DecodeClientNumber(d); m && m->Slot != INT32_MAX) {
+        ClientNumber = m->Slot;
+        NetWorld.SetPlayerId(m->Slot + 1);
+      }
+      break;
+    case DamageRequest:
+      if (auto m = DecodeDamage(d)) RelayDamage(m->UnitId, m->Amount);
+      break;
+    default:
+      break;
+  }
+}
+
+// Only 1024 bytes are ever taken; the buffer is larger, as the endpoint's callers expect.
+std::array<uint8_t, 51200> ReceiveBuffer;
+
+}  // namespace
+
+std::size_t MessageSize(int32_t kind) {
+  switch (kind) {
+    case ChatRelay: case ChatRequest: return ChatSize;
+    case DamageRelay: return DamageSize;
+    case JoinRequest: return JoinSize;
+    default: break;
+  }
+  if constexpr (LiteBuild) return 0;
+  switch (kind) {
+    case DamageRequest: return DamageSize;
+    case LeaveRequest: return LeaveSize;
+    case CreateUnitRequest: case CreateUnitRelay: return CreateUnitSize;
+    case ClientNumberNotice: return ClientNumberSize;
+    default: return 0;
+  }
+}
+
+std::string ReadShortString(std::span<const uint8_t> d, std::size_t offset) {
+  if (offset >= d.size()) return {};
+  const std::size_t available = d.size() - offset - 1;
+  const std::size_t n = std::min<std::size_t>(d[offset], available);
+  return std::string(reinterpret_cast<const char*>(d.data() + offset + 1), n);
+}
+
+std::optional<int32_t> DatagramKind(std::span<const uint8_t> d) {
+  if (d.size() < KindSize) return std::nullopt;
+  return GetInt(d, 0);
+}
+
+TDatagram EncodeChat(int32_t kind, const TChatMessage& m) {
+  TDatagram d = NewDatagram(kind, ChatSize);
+  if constexpr (!LiteBuild) PutInt(d, 4, m.ClientNumber);
+  PutShortString(d, ChatTextOffset, m.Text);
+  return d;
+}
+
+TDatagram EncodeDamage(int32_t kind, const TDamageMessage& m) {
+  TDatagram d = NewDatagram(kind, DamageSize);
+  PutInt(d, 4, m.UnitId);
+  PutInt(d, 8, m.Amount);
+  return d;
+}
+
+TDatagram EncodeJoin(const TJoinMessage& m) {
+  TDatagram d = NewDatagram(JoinRequest, JoinSize);
+  PutShortString(d, JoinAddressOffset, m.Address);
+  if constexpr (LiteBuild) {
+    PutInt(d, 260, m.Team);
+    PutInt(d, 264, m.Race);
+  } else {
+    PutInt(d, 260, m.Race);
+  }
+  return d;
+}
+
+TDatagram EncodeLeave(const TLeaveMessage& m) {
+  TDatagram d = NewDatagram(LeaveRequest, LeaveSize);
+  PutShortString(d, 4, m.Address);
+  return d;
+}
+
+TDatagram EncodeCreateUnit(int32_t kind, const TCreateUnitMessage& m) {
+  TDatagram d = NewDatagram(kind, CreateUnitSize);
+  PutInt(d, 4, m.X);
+  PutInt(d, 8, m.Y);
+  PutInt(d, 12, m.UnitType);
+  PutInt(d, 16, m.Owner);
+  return d;
+}
+
+TDatagram EncodeClientNumber(const TClientNumberMessage& m) {
+  TDatagram d = NewDatagram(ClientNumberNotice, ClientNumberSize);
+  PutInt(d, 4, m.Slot);
+  return d;
+}
+
+std::optional<TChatMessage> DecodeChat(std::span<const uint8_t> d) {
+  if (d.size() < ChatSize) return std::nullopt;
+  TChatMessage m;
+  if constexpr (!LiteBuild) m.ClientNumber = GetInt(d, 4);
+  m.Text = ReadShortString(d.first(ChatSize), ChatTextOffset);
+  return m;
+}
+
+std::optional<TDamageMessage> DecodeDamage(std::span<const uint8_t> d) {
+  if (d.size() < DamageSize) return std::nullopt;
+  return TDamageMessage{GetInt(d, 4), GetInt(d, 8)};
+}
+
+std::optional<TJoinMessage> DecodeJoin(std::span<const uint8_t> d) {
+  if (d.size() < JoinSize) return std::nullopt;
+  TJoinMessage m;
+  m.Address = ReadShortString(d.first(JoinSize), JoinAddressOffset);
+  if constexpr (LiteBuild) {
+    m.Team = GetInt(d, 260);
+    m.Race = GetInt(d, 264);
+  } else {
+    m.Race = GetInt(d, 260);
+  }
+  return m;
+}
+
+std::optional<TLeaveMessage> DecodeLeave(std::span<const uint8_t> d) {
+  if (d.size() < LeaveSize) return std::nullopt;
+  return TLeaveMessage{ReadShortString(d.first(LeaveSize), 4)};
+}
+
+std::optional<TCreateUnitMessage> DecodeCreateUnit(std::span<const uint8_t> d) {
+  if (d.size() < CreateUnitSize) return std::nullopt;
+  return TCreateUnitMessage{GetInt(d, 4), GetInt(d, 8), GetInt(d, 12), GetInt(d, 16)};
+}
+
+std::optional<TClientNumberMessage> DecodeClientNumber(std::span<const uint8_t> d) {
+  if (d.size() < ClientNumberSize) return std::nullopt;
+  return TClientNumberMessage{GetInt(d, 4)};
+}
+
+void SendChatRequest(const std::string& text, int32_t clientNumber) {
+  SendDatagram(ServerAddress, EncodeChat(ChatRequest, {clientNumber, text}));
+}
+
+void SendJoinRequest(const std::string& serverAddress, const std::string& ownAddress) {
+  const TClient& own = ClientTab.clients[0];
+  SendDatagram(serverAddress, EncodeJoin({ownAddress, own.team, OwnRace()}));
+}
+
+void SendLeaveRequest(const std::string& serverAddress, const std::string& ownAddress) {
+  SendDatagram(serverAddress, EncodeLeave({ownAddress}));
+}
+
+void SendCreateUnitRequest(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
+  SendDatagram(ServerAddress, EncodeCreateUnit(CreateUnitRequest, {x, y, unitType, owner}));
+}
+
+void SendDamageRequest(int32_t unitId, int32_t amount) {
+  if constexpr (LiteBuild)
+    SendDatagram("127.0.0.1", EncodeDamage(DamageRelay, {unitId, amount}));
+  else
+    SendDatagram(ServerAddress, EncodeDamage(DamageRequest, {unitId, amount}));
+}
+
+void SendClientNumber(const std::string& address, int32_t slot) {
+  SendDatagram(address, EncodeClientNumber({slot}));
+}
+
+void RelayChat(int32_t clientNumber, const std::string& text) {
+  RelayToClients(EncodeChat(ChatRelay, {clientNumber, text}));
+}
+
+void RelayDamage(int32_t unitId, int32_t amount) { RelayToClients(EncodeDamage(DamageRelay, {unitId, amount})); }
+
+void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
+  RelayToClients(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}));
+}
+
+bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
+  const auto kind = DatagramKind(d);
+  if (!kind || MessageSize(*kind) == 0) return false;
+  uint32_t expected = 0;
+  switch (*kind) {
+    case ChatRelay:
+    case CreateUnitRelay:
+    case ClientNumberNotice:
+      return ParseAddress(ServerAddress, expected) && sender == expected;
+    case DamageRelay:
+      // zabu-lite has no damage relay: its kind 2 comes from anyone in the table.
+      if constexpr (LiteBuild) return IsClientAddress(sender);
+      return ParseAddress(ServerAddress, expected) && sender == expected;
+    case JoinRequest:
+    case LeaveRequest:
+      return CarriedAddress(d, expected) && sender == expected;
+    case ChatRequest:
+    case CreateUnitRequest:
+    case DamageRequest:
+      return IsClientAddress(sender);
+    default:
+      return false;
+  }
+}
+
+void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
+  if (!AcceptDatagram(d, sender)) return;
+  const int32_t kind = *DatagramKind(d);
+  try {
+    HandleKind(kind, d);
+  } catch (const std::exception& e) {
+    try {
+      WriteLog("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what(), 0);
+    } catch (...) {
+    }
+  } catch (...) {
+  }
+}
+
+int PollNetwork() {
+  uint32_t sender = 0;
+  const int32_t n = Network ? Network->Receive(ReceiveBuffer.data(), sender) : -1;
+  if (n < 0) return -1;
+  if (n == 0) {
+    NetWorld.ConsoleLine("Received zero");
+    return 0;
+  }
+  HandleDatagram(std::span<const uint8_t>(ReceiveBuffer.data(), static_cast<std::size_t>(n)), sender);
+  return 1;
+}
