@@ -1,0 +1,225 @@
+// The A* path search.
+//
+// Expand is the hot loop. Its fast path gives exactly the results of the
+// plain rules (Tenv::CanStep, UpdateCosts for every neighbour) while doing
+// less per node:
+//  - an expanded neighbour is skipped before the grid is read (both tests only
+//    skip, so their order does not matter);
+//  - the four straight neighbours are tested once and reused as the corner
+//    cells of the diagonal steps;
+//  - a neighbour seen before keeps its estimate (same cell, same goal), and its
+//    first parent was already expanded, so putting that parent back leaves
+//    its costs as they were: only a cheaper route changes anything;
+//  - the best node can only change when a cell is first seen.
+// The plain rules still run for a start cell inside the border margin (where
+// footprints may reach outside the grid) and for goals so far away that the
+// costs might leave 32 bits (where "Integer overflow" must be raised).
+#include "pathfinding/pathfinder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "world/FUnit.h"
+#include "world/Fmap.h"
+
+namespace {
+
+[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
+
+void NoRelease(Tnode**) {}
+
+constexpr int32_t MarkLimit = 0x7FFFFFFD;
+
+}  // namespace
+
+Tpathfinder::Tpathfinder(int32_t width, int32_t height) : env(width, height) {
+  int32_t cells = 0;
+  if (__builtin_mul_overflow(width, height, &cells)) throw std::overflow_error("Integer overflow");
+  if (width < 0 || height < 0) RangeError();
+  calcMap.width = width;
+  calcMap.height = height;
+  calcMap.nodes.resize(static_cast<size_t>(cells));
+  calcMap.marks.resize(static_cast<size_t>(cells));
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t y = 0; y < height; ++y) {
+      Tnode& n = calcMap.Node(x, y);
+      n.x = x;
+      n.y = y;
+    }
+  ResetMarks();
+  openQueue.Init(width, height, NoRelease, CompareNodes);
+}
+
+void Tpathfinder::ResetMarks() {
+  std::fill(calcMap.marks.begin(), calcMap.marks.end(), 0);
+  openMark = 1;
+  closedMark = 2;
+}
+
+TMyQueue<TgridPoint> Tpathfinder::FindPath(const TUnit& unit, TgridPoint goal) {
+  openMark += 2;
+  closedMark = openMark + 1;
+  if (openMark >= MarkLimit) ResetMarks();
+  env.Bind(unit);
+  openQueue.Clear();
+  const Tnode* end = Expand(unit.Cell, goal);
+  return ToWaypointQueue(CollectCorners(end));
+}
+
+Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
+  const int32_t w = calcMap.width, h = calcMap.height;
+  if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) RangeError();
+  // The fast path reads the grid unchecked: it must cover the search's cells.
+  if (Map.Width < w || Map.Height < h) RangeError();
+  // Largest total any cell can reach: 7 per step over at most every cell,
+  // plus 5 x the farthest Manhattan distance to the goal.
+  const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
+  const int64_t far_y = std::max(std::llabs(int64_t{goal.y}), std::llabs(int64_t{h} - 1 - goal.y));
+  const int64_t bound = 5 * (far_x + far_y) + 7 * int64_t{w} * h;
+  return bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
+                                                       : ExpandImpl<true>(start, goal);
+}
+
+template <bool Checked>
+Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
+  const int32_t h = calcMap.height;
+  Tnode* const nodes = calcMap.nodes.data();
+  int32_t* const marks = calcMap.marks.data();
+  const int32_t open = openMark, closed = closedMark;
+
+  const TMapTile* const tiles = Map.Tiles.data();
+  const int32_t map_h = Map.Height;
+  const TUnit* const self = env.unit;
+  const int32_t size = env.size;
+  const int32_t foot = size / 2;
+  // A cell is usable when lo <= x < hi_x and lo <= y < hi_y (the border margin).
+  const int64_t lo = (static_cast<uint32_t>(size) + 10u) / 2;
+  const int64_t hi_x = int64_t{calcMap.width} - lo, hi_y = int64_t{h} - lo;
+
+  // Not CanStand, without range checks: only for cells whose footprint lies
+  // inside the grid.
+  auto blocked = [&](int32_t x, int32_t y) -> bool {
+    if (size == 1) {
+      const TMapTile& t = tiles[static_cast<size_t>(x) * map_h + y];
+      return t.Occupied && t.Occupant != self;
+    }
+    for (int32_t i = 0; i < size; ++i) {
+      const TMapTile* row = tiles + static_cast<size_t>(x - foot + i) * map_h + (y - foot);
+      for (int32_t j = 0; j < size; ++j)
+        if (row[j].Occupied && row[j].Occupant != self) return true;
+    }
+    return false;
+  };
+
+  Tnode* const first = &nodes[calcMap.Index(start.x, start.y)];
+  first->parent = nullptr;
+  UpdateCosts(*first, goal);
+  marks[calcMap.Index(start.x, start.y)] = open;
+  openQueue.Push(first);
+  Tnode* best = first;
+  bool reached = SamePoint(start, goal);
+  expanded_ = 0;
+
+  while (openQueue.Count() > 0 && !reached) {
+    Tnode* cur = nullptr;
+    openQueue.Pop(cur);
+    ++expanded_;
+    const int32_t cx = cur->x, cy = cur->y;
+    const size_t ci = calcMap.Index(cx, cy);
+    marks[ci] = closed;
+    reached = cx == goal.x && cy == goal.y;
+    if (reached) continue;
+
+    // Outside the margin (only the start can be) or with far goals: the plain rules.
+    if (Checked || !(lo <= cx && cx < hi_x && lo <= cy && cy < hi_y)) {
+      for (int32_t dx = -1; dx <= 1; ++dx)
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          if (dx == 0 && dy == 0) continue;
+          const TgridPoint np{cx + dx, cy + dy};
+          if (!env.CanStep(*cur, np)) continue;
+          const size_t ni = calcMap.Index(np.x, np.y);
+          if (marks[ni] == closed) continue;
+          Tnode& n = nodes[ni];
+          const int32_t old_cost = n.cost;
+          Tnode* const old_parent = n.parent;
+          n.parent = cur;
+          UpdateCosts(n, goal);
+          if (marks[ni] != open) {
+            openQueue.Push(&n);  // a refused push still marks the cell as seen
+            marks[ni] = open;
+          } else if (!(n.cost < old_cost)) {
+            n.parent = old_parent;
+            UpdateCosts(n, goal);
+          }
+          if (best->estimate > n.estimate) best = &n;
+        }
+      continue;
+    }
+
+    // Inside the margin every neighbour's footprint, and every corner cell's,
+    // lies inside the grid.
+    const bool free_w = !blocked(cx - 1, cy), free_e = !blocked(cx + 1, cy);
+    const bool free_s = !blocked(cx, cy - 1), free_n = !blocked(cx, cy + 1);
+    const int32_t cost = cur->cost;
+
+    auto visit = [&](int32_t dx, int32_t dy, bool corners_free) {
+      const int32_t nx = cx + dx, ny = cy + dy;
+      if (!(lo <= nx && nx < hi_x && lo <= ny && ny < hi_y)) return;
+      const size_t ni = ci + static_cast<ptrdiff_t>(dx) * h + dy;
+      const int32_t mark = marks[ni];
+      if (mark == closed) return;
+      if (dx != 0 && dy != 0) {
+        if (!corners_free || blocked(nx, ny)) return;
+      } else if (!corners_free) {  // a straight step: its own cell's test
+        return;
+      }
+      Tnode& n = nodes[ni];
+      const int32_t g = cost + ((dx != 0 && dy != 0) ? 7 : 5);
+      if (mark != open) {
+        n.parent = cur;
+        n.cost = g;
+        n.estimate = 5 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+        n.total = g + n.estimate;
+        openQueue.Push(&n);
+        marks[ni] = open;
+        if (best->estimate > n.estimate) best = &n;
+      } else if (g < n.cost) {
+        n.parent = cur;
+        n.cost = g;
+        n.total = g + n.estimate;
+      }
+    };
+    visit(-1, -1, free_w && free_s);
+    visit(-1, 0, free_w);
+    visit(-1, 1, free_w && free_n);
+    visit(0, -1, free_s);
+    visit(0, 1, free_n);
+    visit(1, -1, free_e && free_s);
+    visit(1, 0, free_e);
+    visit(1, 1, free_e && free_n);
+  }
+  return best;
+}
+
+
+std::vector<TgridPoint> Tpathfinder::CollectCorners(const Tnode* end) {
+  std::vector<TgridPoint> corners;
+  TgridPoint previous{0, 0};
+  for (const Tnode* n = end; n != nullptr; n = n->parent) {
+    TgridPoint direction = previous;
+    if (n->parent != nullptr) direction = StepDirection(PointOf(*n), PointOf(*n->parent));
+    if (n->parent == nullptr || !SamePoint(direction, previous)) corners.push_back(PointOf(*n));
+    previous = direction;
+  }
+  std::reverse(corners.begin(), corners.end());
+  return corners;
+}
+
+TMyQueue<TgridPoint> Tpathfinder::ToWaypointQueue(std::vector<TgridPoint> corners) {
+  TMyQueue<TgridPoint> route(RouteCapacity);
+  for (size_t i = 1; i < corners.size(); ++i) route.Push(corners[i]);  // a full queue drops the rest
+  return route;
+}

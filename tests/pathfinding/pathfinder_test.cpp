@@ -1,0 +1,382 @@
+#include "pathfinding/pathfinder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "world/FUnit.h"
+#include "world/Fmap.h"
+
+namespace {
+
+constexpr int32_t N = 320;
+
+std::string Str(const std::vector<TgridPoint>& route) {
+  std::string s;
+  for (const TgridPoint& p : route) s += "(" + PointToStr(p) + ") ";
+  return s;
+}
+
+std::vector<TgridPoint> Drain(TMyQueue<TgridPoint> q) {
+  std::vector<TgridPoint> out;
+  while (auto p = q.Pop()) out.push_back(*p);
+  return out;
+}
+
+bool Same(const std::vector<TgridPoint>& a, const std::vector<TgridPoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SamePoint(a[i], b[i])) return false;
+  return true;
+}
+
+// The search followed rule by rule, with fresh per-search state: the oracle
+// for the shortcuts Tpathfinder takes. capacity is the open queue's.
+struct Reference {
+  std::vector<TgridPoint> route;
+  TgridPoint end;
+  int32_t expanded = 0;
+};
+
+Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity) {
+  enum Mark { Unseen, Open, Closed };
+  std::vector<Tnode> nodes(static_cast<size_t>(N) * N);
+  std::vector<Mark> marks(nodes.size(), Unseen);
+  for (int32_t x = 0; x < N; ++x)
+    for (int32_t y = 0; y < N; ++y) nodes[x * N + y] = Tnode{x, y, 0, 0, 0, nullptr};
+  Tenv env(N, N);
+  env.Bind(unit);
+  TpQueue open;
+  open.Init(capacity, 8, [](Tnode**) {}, CompareNodes);
+
+  Reference ref;
+  const TgridPoint start = unit.Cell;
+  Tnode* first = &nodes[start.x * N + start.y];
+  first->parent = nullptr;
+  UpdateCosts(*first, goal);
+  marks[start.x * N + start.y] = Open;
+  open.Push(first);
+  Tnode* best = first;
+  bool reached = SamePoint(start, goal);
+  while (open.Count() > 0 && !reached) {
+    Tnode* cur = nullptr;
+    open.Pop(cur);
+    ++ref.expanded;
+    marks[cur->x * N + cur->y] = Closed;
+    reached = SamePoint(PointOf(*cur), goal);
+    if (reached) continue;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        const TgridPoint np{cur->x + dx, cur->y + dy};
+        if (!env.CanStep(*cur, np)) continue;
+        const int i = np.x * N + np.y;
+        if (marks[i] == Closed) continue;
+        Tnode& n = nodes[i];
+        const int32_t old_cost = n.cost;
+        Tnode* old_parent = n.parent;
+        n.parent = cur;
+        UpdateCosts(n, goal);
+        if (marks[i] != Open) {
+          open.Push(&n);
+          marks[i] = Open;
+        } else if (n.cost >= old_cost) {
+          n.parent = old_parent;
+          UpdateCosts(n, goal);
+        }
+        if (best->estimate > n.estimate) best = &n;
+      }
+  }
+  ref.end = PointOf(*best);
+  std::vector<TgridPoint> corners = Tpathfinder::CollectCorners(best);
+  ref.route.assign(corners.begin() + 1, corners.end());
+  return ref;
+}
+
+TUnitAttributes TypeOfSize(int32_t size) {
+  TUnitAttributes a;
+  a.name = "Walker";
+  a.size = size;
+  a.hp = 10;
+  return a;
+}
+
+class PathSearch : public ::testing::Test {
+ protected:
+  void SetUp() override { InitMap(N, N); }
+
+  // A unit of the given footprint standing on cell c, its footprint occupied.
+  TUnit& Place(TgridPoint c, int32_t size = 1) {
+    units_.push_back(std::make_unique<TUnit>(c.x * 16 + 8, c.y * 16 + 8, TypeOfSize(size), 1));
+    Occupy(*units_.back(), c.x, c.y);
+    return *units_.back();
+  }
+  void Block(int32_t x, int32_t y) {
+    TMapTile& t = Map.At(x, y);
+    t.Occupied = true;
+    t.Occupant = &wall_;
+  }
+  void BlockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t y = y0; y <= y1; ++y) Block(x, y);
+  }
+  std::vector<TgridPoint> Route(const TUnit& u, TgridPoint goal) { return Drain(pf_.FindPath(u, goal)); }
+
+  // Every segment of the route is a straight or diagonal run over cells the
+  // unit may stand on, without cutting corners, inside the margin; the
+  // waypoints are exactly the turns.
+  void ExpectWalkable(const TUnit& u, const std::vector<TgridPoint>& route) {
+    Tenv env(N, N);
+    env.Bind(u);
+    TgridPoint at = u.Cell;
+    TgridPoint last_dir{0, 0};
+    for (const TgridPoint& w : route) {
+      const TgridPoint dir = StepDirection(w, at);
+      ASSERT_FALSE(SamePoint(dir, {0, 0})) << Str(route);
+      ASSERT_FALSE(SamePoint(dir, last_dir)) << "not a turn at " << PointToStr(at) << ": " << Str(route);
+      while (!SamePoint(at, w)) {
+        ASSERT_TRUE(SamePoint(StepDirection(w, at), dir)) << "not a straight run to " << PointToStr(w);
+        const TgridPoint next{at.x + dir.x, at.y + dir.y};
+        Tnode from{at.x, at.y, 0, 0, 0, nullptr};
+        ASSERT_TRUE(env.CanStep(from, next)) << PointToStr(at) << " -> " << PointToStr(next) << ": " << Str(route);
+        at = next;
+      }
+      last_dir = dir;
+    }
+  }
+
+  TUnit wall_{0, 0, TypeOfSize(1), 2};
+  std::vector<std::unique_ptr<TUnit>> units_;
+  Tpathfinder pf_{N, N};
+};
+
+TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
+  struct Case { const char* what; TgridPoint start, goal; std::vector<TgridPoint> route; };
+  const Case cases[] = {
+      {"start is the goal", {10, 10}, {10, 10}, {}},
+      {"straight along x", {10, 10}, {20, 10}, {{20, 10}}},
+      {"straight along y, downward", {40, 40}, {40, 31}, {{40, 31}}},
+      {"free diagonal", {10, 10}, {15, 15}, {{15, 15}}},
+      {"diagonal, then straight", {10, 10}, {20, 15}, {{15, 15}, {20, 15}}},
+      {"goal inside the low margin", {10, 50}, {2, 50}, {{5, 50}}},
+      {"goal inside the high margin", {300, 50}, {318, 50}, {{314, 50}}},
+      {"goal outside the grid", {10, 10}, {-50, 10}, {{5, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUnit& u = Place(c.start);
+    const std::vector<TgridPoint> route = Route(u, c.goal);
+    EXPECT_TRUE(Same(route, c.route)) << Str(route);
+    Vacate(u, c.start.x, c.start.y);
+  }
+}
+
+TEST_F(PathSearch, CorridorWithOneTurn) {
+  BlockRect(5, 5, 40, 40);
+  for (int32_t x = 10; x <= 20; ++x) Map.At(x, 10).Occupied = false;  // east ...
+  for (int32_t y = 10; y <= 25; ++y) Map.At(20, y).Occupied = false;  // ... then north
+  TUnit& u = Place({10, 10});
+  EXPECT_TRUE(Same(Route(u, {20, 25}), {{20, 10}, {20, 25}}));
+}
+
+TEST_F(PathSearch, AroundAWall) {
+  BlockRect(15, 2, 15, 18);
+  TUnit& u = Place({10, 10});
+  const std::vector<TgridPoint> route = Route(u, {20, 10});
+  ASSERT_FALSE(route.empty());
+  EXPECT_TRUE(SamePoint(route.back(), {20, 10}));
+  EXPECT_GE(route.size(), 2u);
+  ExpectWalkable(u, route);
+  EXPECT_TRUE(Same(route, ReferenceFindPath(u, {20, 10}, 12800).route));
+}
+
+TEST_F(PathSearch, NoCornerCutting) {
+  struct Case { const char* what; std::vector<TgridPoint> blocked; };
+  const Case cases[] = {
+      {"both corners blocked", {{11, 10}, {10, 11}}},
+      {"one corner blocked", {{11, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitMap(N, N);
+    for (const TgridPoint& b : c.blocked) Block(b.x, b.y);
+    TUnit& u = Place({10, 10});
+    const std::vector<TgridPoint> route = Route(u, {11, 11});  // the diagonal cell itself is free
+    ASSERT_FALSE(route.empty());
+    EXPECT_TRUE(SamePoint(route.back(), {11, 11}));
+    EXPECT_GE(route.size(), 2u) << Str(route);
+    ExpectWalkable(u, route);
+  }
+}
+
+TEST_F(PathSearch, UnreachableGoalLeadsToTheNearestReachedCell) {
+  struct Rect { int32_t x0, y0, x1, y1; };
+  struct Case { const char* what; std::vector<Rect> walls; int32_t size; TgridPoint start, goal, end; };
+  const Case cases[] = {
+      {"beyond a wall across the map", {{20, 0, 20, N - 1}}, 1, {10, 10}, {30, 12}, {19, 12}},
+      {"on an occupied cell", {{25, 10, 25, 10}}, 1, {10, 10}, {25, 10}, {24, 10}},
+      {"size 1: margin of 5", {}, 1, {50, 50}, {50, 0}, {50, 5}},
+      {"size 2: margin of 6", {}, 2, {50, 50}, {319, 50}, {313, 50}},
+      {"size 3: margin of 6", {}, 3, {50, 50}, {50, 1}, {50, 6}},
+      {"size 4: margin of 7", {}, 4, {50, 50}, {0, 50}, {7, 50}},
+      {"size 4: high margin", {}, 4, {50, 50}, {50, 319}, {50, 312}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InitMap(N, N);
+    for (const Rect& r : c.walls) BlockRect(r.x0, r.y0, r.x1, r.y1);
+    TUnit& u = Place(c.start, c.size);
+    const std::vector<TgridPoint> route = Route(u, c.goal);
+    ASSERT_FALSE(route.empty());
+    EXPECT_TRUE(SamePoint(route.back(), c.end)) << Str(route);
+    ExpectWalkable(u, route);
+  }
+}
+
+TEST_F(PathSearch, NearestAmongEqualsIsTheFirstReached) {
+  // The goal sits in a closed ring; four cells outside it are equally near.
+  BlockRect(28, 28, 32, 28);
+  BlockRect(28, 32, 32, 32);
+  BlockRect(28, 28, 28, 32);
+  BlockRect(32, 28, 32, 32);
+  TUnit& u = Place({10, 30});
+  const Reference ref = ReferenceFindPath(u, {30, 30}, 12800);
+  EXPECT_TRUE(SamePoint(ref.end, {27, 30}));
+  EXPECT_TRUE(Same(Route(u, {30, 30}), ref.route));
+}
+
+TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
+  TUnit& u = Place({20, 20}, 3);  // occupies 19..21 x 19..21
+  EXPECT_TRUE(Same(Route(u, {30, 20}), {{30, 20}}));  // its own cells do not block it
+
+  Block(23, 20);  // touches the footprint at (22, 20)
+  const std::vector<TgridPoint> route = Route(u, {30, 20});
+  ASSERT_FALSE(route.empty());
+  EXPECT_TRUE(SamePoint(route.back(), {30, 20}));
+  EXPECT_GE(route.size(), 2u);
+  ExpectWalkable(u, route);
+  for (int32_t x = 22; x <= 24; ++x)
+    for (int32_t y = 19; y <= 21; ++y)
+      for (const TgridPoint& w : route) EXPECT_FALSE(SamePoint(w, {x, y})) << Str(route);
+
+  // Boxed in by another unit: no step possible, the route is empty.
+  InitMap(N, N);
+  TUnit& boxed = Place({40, 40}, 2);  // 39..40
+  BlockRect(38, 38, 41, 38);
+  BlockRect(38, 41, 41, 41);
+  BlockRect(38, 38, 38, 41);
+  BlockRect(41, 38, 41, 41);
+  EXPECT_TRUE(Route(boxed, {60, 60}).empty());
+}
+
+TEST_F(PathSearch, StartOutsideTheGridIsARangeError) {
+  TUnit& u = Place({10, 10});
+  u.Cell = {-1, 10};
+  EXPECT_THROW(pf_.FindPath(u, {20, 10}), std::out_of_range);
+  u.Cell = {10, N};
+  EXPECT_THROW(pf_.FindPath(u, {20, 10}), std::out_of_range);
+  u.Cell = {10, 10};
+  EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
+}
+
+TEST_F(PathSearch, FarGoalsAreMeasuredWithOverflowChecks) {
+  TUnit& u = Place({10, 10});
+  // Near the 32-bit limit the costs still fit: the search walks to the margin.
+  EXPECT_TRUE(Same(Route(u, {429'400'000, 10}), {{314, 10}}));
+  EXPECT_THROW(pf_.FindPath(u, {500'000'000, 10}), std::overflow_error);
+  EXPECT_THROW(pf_.FindPath(u, {2'000'000'000, 10}), std::overflow_error);
+}
+
+TEST_F(PathSearch, MarksResetNearTheirLimit) {
+  TUnit& u = Place({10, 10});
+  pf_.openMark = 0x7FFFFFF9;
+  pf_.closedMark = 0x7FFFFFFA;
+  EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
+  EXPECT_EQ(pf_.openMark, 0x7FFFFFFB);  // not yet
+  EXPECT_EQ(pf_.closedMark, 0x7FFFFFFC);
+
+  // Every cell looks expanded by the first search after a reset, unless the
+  // reset clears the marks.
+  std::fill(pf_.calcMap.marks.begin(), pf_.calcMap.marks.end(), 2);
+  EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
+  EXPECT_EQ(pf_.openMark, 1);
+  EXPECT_EQ(pf_.closedMark, 2);
+  EXPECT_TRUE(Same(Route(u, {10, 20}), {{10, 20}}));
+  EXPECT_EQ(pf_.openMark, 3);
+  EXPECT_EQ(pf_.closedMark, 4);
+}
+
+TEST_F(PathSearch, CreationGivesEveryCellItsNode) {
+  Tpathfinder pf(7, 5);
+  ASSERT_EQ(pf.calcMap.nodes.size(), 35u);
+  for (int32_t x = 0; x < 7; ++x)
+    for (int32_t y = 0; y < 5; ++y) {
+      EXPECT_EQ(pf.calcMap.Node(x, y).x, x);
+      EXPECT_EQ(pf.calcMap.Node(x, y).y, y);
+      EXPECT_EQ(pf.calcMap.Mark(x, y), 0);
+    }
+  EXPECT_EQ(pf.openMark, 1);
+  EXPECT_EQ(pf.closedMark, 2);
+  EXPECT_EQ(pf.openQueue.Capacity(), 4);
+  EXPECT_EQ(pf_.openQueue.Capacity(), 12800);
+  EXPECT_EQ(pf.env.Width(), 7);
+  EXPECT_EQ(pf.env.Height(), 5);
+}
+
+TEST(PathStages, CollectCornersKeepsStartTurnsAndEnd) {
+  const std::vector<TgridPoint> cells = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 5}};
+  std::vector<Tnode> chain(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i)
+    chain[i] = Tnode{cells[i].x, cells[i].y, 0, 0, 0, i == 0 ? nullptr : &chain[i - 1]};
+  EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain.back()), {{0, 0}, {2, 0}, {4, 2}, {4, 4}, {3, 5}}));
+  EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain[0]), {{0, 0}}));
+}
+
+TEST(PathStages, WaypointQueueDropsTheStartAndWhatDoesNotFit) {
+  std::vector<TgridPoint> corners;
+  for (int32_t i = 0; i < 6000; ++i) corners.push_back({i, -i});
+  const std::vector<TgridPoint> route = Drain(Tpathfinder::ToWaypointQueue(corners));
+  ASSERT_EQ(route.size(), 5000u);
+  EXPECT_TRUE(SamePoint(route.front(), {1, -1}));
+  EXPECT_TRUE(SamePoint(route.back(), {5000, -5000}));
+  EXPECT_TRUE(Tpathfinder::ToWaypointQueue({{3, 3}}).IsEmpty());
+}
+
+// Random maps, footprints, starts and goals (some unreachable, in the margin
+// or outside the grid), one search object reused throughout: every route, and
+// the number of nodes expanded, must match the rules followed one by one.
+TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
+  std::mt19937 rng(20261215);
+  struct Setting { double density; int32_t capacity; int searches; };
+  const Setting settings[] = {{0.0, 12800, 6}, {0.2, 12800, 10}, {0.35, 12800, 10}, {0.2, 16, 8}, {0.1, 200, 8}};
+  for (const Setting& s : settings) {
+    InitMap(N, N);
+    std::bernoulli_distribution blocked(s.density);
+    for (int32_t x = 0; x < N; ++x)
+      for (int32_t y = 0; y < N; ++y)
+        if (blocked(rng)) Block(x, y);
+    pf_.openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
+    std::uniform_int_distribution<int32_t> cell(8, N - 9), goal(-10, N + 10), size(1, 4);
+    for (int k = 0; k < s.searches; ++k) {
+      const int32_t sz = size(rng);
+      TgridPoint start{cell(rng), cell(rng)};
+      while (!CanPlace(sz, start.x, start.y)) start = {cell(rng), cell(rng)};
+      TUnit& u = Place(start, sz);
+      const TgridPoint g{goal(rng), goal(rng)};
+      SCOPED_TRACE("density " + std::to_string(s.density) + " size " + std::to_string(sz) + " from " +
+                   PointToStr(start) + " to " + PointToStr(g));
+      const Reference ref = ReferenceFindPath(u, g, s.capacity);
+      const std::vector<TgridPoint> route = Route(u, g);
+      EXPECT_TRUE(Same(route, ref.route)) << "got " << Str(route) << "\nwant " << Str(ref.route);
+      EXPECT_EQ(pf_.ExpandedCount(), ref.expanded);
+      ExpectWalkable(u, route);
+      Vacate(u, start.x, start.y);
+    }
+  }
+}
+
+}  // namespace
