@@ -93,10 +93,12 @@ inline uint16_t FreeUdpPort() {
 // datagrams to the endpoint under test from a chosen address.
 struct TRawPeer {
   int fd = -1;
-  explicit TRawPeer(const char* address) {
+  // port 0: any; give NetworkPort to receive what the endpoint sends to address.
+  explicit TRawPeer(const char* address, uint16_t port = 0) {
     fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(port);
     a.sin_addr.s_addr = Ip(address);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("peer bind");
   }
