@@ -11,6 +11,7 @@
 #include "app/FResolution.h"
 #include "input/FKeys.h"
 #include "render/FDisplay.h"
+#include "render/FView.h"
 #include "scripting/FLua.h"
 
 SDL_Window* ModelFrame = nullptr;
@@ -46,7 +47,7 @@ void FormCreate() {
                                  // 10. font cache
                                  // 11. interface and scripts: LoadInterface
                                  // 12. welcome text on the console
-                                 // 13. camera: InitCamera
+  InitCamera();                  // 13.
                                  // 14. terrain
                                  // 15. network endpoint and client table
                                  // 16. texture cache
@@ -107,10 +108,12 @@ void HandleWindowEvent(const SDL_Event& e) {
     }
     case SDL_TEXTINPUT:
       break;
+    case SDL_MOUSEMOTION:
+      MouseMoved(e.motion.x, e.motion.y);
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION:
-      // Selection, orders, placement and camera drag arrive with the input step.
+      // Selection, orders and placement arrive with the input step.
       break;
     default:
       break;
