@@ -1,0 +1,102 @@
+// GLF fonts: the file reader, measuring and the font list.
+//
+// File, little-endian:
+//   int32 texture name (ignored), width, height, first char, last char, unused
+//   GlfChar[last - first + 1]          24 bytes each
+//   uint8  image[width * height * 2]   luminance, alpha per pixel, row by row
+#include "assets/FFonts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+static_assert(std::endian::native == std::endian::little, "glyph table copied as stored (little-endian)");
+
+GlfFont DefaultFont;
+std::vector<std::string> FontNames;
+std::vector<GlfFont> Fonts;
+
+namespace {
+
+constexpr size_t GlfHeaderSize = 24;
+
+int32_t I32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+const GlfChar* GlyphOf(const GlfFont& font, unsigned char c) {
+  const int64_t i = int64_t(c) - font.StartChar;
+  if (i < 0 || uint64_t(i) >= font.Chars.size()) return nullptr;
+  return &font.Chars[size_t(i)];
+}
+
+void ReadGlf(const uint8_t* data, size_t size, const std::string& path, GlfFont& font, std::vector<uint8_t>& image) {
+  const std::string shortFile = "Unexpected end of file : " + path;
+  if (size < GlfHeaderSize) throw TFontError(shortFile);
+  const int32_t width = I32(data + 4), height = I32(data + 8), first = I32(data + 12), last = I32(data + 16);
+  const int64_t glyphs = int64_t(last) - first + 1;
+  if (width < 0 || height < 0 || glyphs < 0) throw TFontError("Invalid font file : " + path);
+  const uint64_t tableBytes = uint64_t(glyphs) * sizeof(GlfChar);
+  const uint64_t imageBytes = uint64_t(width) * uint64_t(height) * 2;
+  size_t left = size - GlfHeaderSize;
+  if (tableBytes > left || imageBytes > left - tableBytes) throw TFontError(shortFile);
+
+  GlfFont f;
+  f.Tex = 0;
+  f.TexWidth = width;
+  f.TexHeight = height;
+  f.StartChar = first;
+  f.EndChar = last;
+  f.Chars.resize(size_t(glyphs));
+  if (tableBytes) std::memcpy(f.Chars.data(), data + GlfHeaderSize, size_t(tableBytes));
+  const uint8_t* pixels = data + GlfHeaderSize + tableBytes;
+  image.assign(pixels, pixels + imageBytes);
+  font = std::move(f);
+}
+
+void ReadGlfFile(const std::string& path, GlfFont& font, std::vector<uint8_t>& image) {
+  std::string file = path;
+  std::replace(file.begin(), file.end(), '\\', '/');
+  std::error_code ec;
+  std::ifstream f;
+  if (std::filesystem::is_regular_file(file, ec)) f.open(file, std::ios::binary);
+  if (!f.is_open()) throw TFontError("File does not exist : " + path);
+  f.seekg(0, std::ios::end);
+  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(f.tellg(), 0)));
+  f.seekg(0, std::ios::beg);
+  f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(f.gcount()));
+  ReadGlf(bytes.data(), bytes.size(), path, font, image);
+}
+
+TTextSize MeasureText(const GlfFont& font, const std::string& text) {
+  double width = 0, height = 0;
+  for (char c : text) {
+    const GlfChar* g = GlyphOf(font, static_cast<unsigned char>(c));
+    if (!g) continue;
+    width += double(font.TexWidth) * double(g->dx);
+    height = std::max(height, double(font.TexHeight) * double(g->dy));
+  }
+  return {int32_t(std::nearbyint(width)), int32_t(std::nearbyint(height))};
+}
+
+void CreateFontCache() {
+  FontNames.clear();
+  Fonts.clear();
+}
+
+int FindFont(const std::string& name) {
+  for (size_t i = 0; i < FontNames.size(); ++i)
+    if (SameText(FontNames[i], name)) return int(i);
+  return -1;
+}

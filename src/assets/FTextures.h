@@ -1,0 +1,50 @@
+// The texture cache and the TGA reader. Decoding is headless (FTextures.cpp);
+// creating and binding the OpenGL textures is in FTexturesGL.cpp.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A decoded uncompressed TGA: rows in file order (the first row in the file
+// is texture row t = 0), pixels red, green, blue (and alpha).
+struct TTgaImage {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t BytesPerPixel = 0;  // 3 or 4
+  std::vector<uint8_t> Pixels;  // Width * Height * BytesPerPixel bytes
+};
+
+// The cache's name list: every name ever requested, as requested, in order of
+// first request. Entry i owns the OpenGL texture name i + 1, whether or not
+// its file loaded. Lives from CreateTextureCache to program end.
+extern std::vector<std::string> TextureNames;
+
+// Start-up: an empty name list. Must run before the first UseTexture.
+void CreateTextureCache();
+
+// Position of the name in the list, letter case ignored; -1 when absent.
+int FindTextureName(const std::string& name);
+
+// The file read for a requested name: its last three characters replaced by
+// "tga" ("a.blp" -> "a.tga"; a name shorter than three gives "tga").
+std::string TgaFileName(const std::string& name);
+
+// Decodes a whole TGA file held in memory. On refusal returns false and sets
+// refusal to the log line naming fileName. Never reads outside the buffer.
+bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image,
+               std::string& refusal);
+
+// Reads and decodes the file; a missing or refused file is logged at debug
+// level and gives false.
+bool ReadTGA(const std::string& fileName, TTgaImage& image);
+
+// ---- OpenGL (FTexturesGL.cpp); the context must be current -----------------
+
+// Binds the texture of the name, loading its TGA file on the first request
+// only. An empty name does nothing.
+void UseTexture(const std::string& name);
+
+// Reads the file and, on success, creates and binds an RGB(A) texture from it
+// (modulate, linear filters, mipmaps built).
+bool LoadTGA(const std::string& fileName);

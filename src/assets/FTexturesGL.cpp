@@ -1,0 +1,42 @@
+// Texture cache: OpenGL texture creation and binding.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "assets/FTextures.h"
+
+bool LoadTGA(const std::string& fileName) {
+  TTgaImage image;
+  if (!ReadTGA(fileName, image)) return false;
+  const bool rgba = image.BytesPerPixel == 4;
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);  // the mipmaps are never sampled
+  // Rows are tightly packed (RGB rows need not be a multiple of 4 bytes).
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, rgba ? GL_RGBA : 3, image.Width, image.Height, rgba ? GL_RGBA : GL_RGB,
+                    GL_UNSIGNED_BYTE, image.Pixels.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  return true;
+}
+
+void UseTexture(const std::string& name) {
+  if (name.empty()) return;
+  const int i = FindTextureName(name);
+  if (i >= 0) {
+    glBindTexture(GL_TEXTURE_2D, GLuint(i + 1));
+    return;
+  }
+  const bool loaded = LoadTGA(TgaFileName(name));
+  TextureNames.push_back(name);
+  if (!loaded) {
+    // Keeps texture name = position + 1 for every later entry; binding this
+    // one gives an incomplete texture, which draws untextured.
+    GLuint unused = 0;
+    glGenTextures(1, &unused);
+  }
+}
