@@ -72,15 +72,15 @@ TMyQueue<TgridPoint> Tpathfinder::FindPath(const TUnit& unit, TgridPoint goal) {
 Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
   const int32_t w = calcMap.width, h = calcMap.height;
   if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) RangeError();
-  // The fast path reads the grid unchecked: it must cover the search's cells.
-  if (Map.Width < w || Map.Height < h) RangeError();
+  // The fast path reads the grid unchecked, with the cost map's indices.
+  const bool same_grid = Map.Width == w && Map.Height == h;
   // Largest total any cell can reach: 7 per step over at most every cell,
   // plus 5 x the farthest Manhattan distance to the goal.
   const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
   const int64_t far_y = std::max(std::llabs(int64_t{goal.y}), std::llabs(int64_t{h} - 1 - goal.y));
   const int64_t bound = 5 * (far_x + far_y) + 7 * int64_t{w} * h;
-  return bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
-                                                       : ExpandImpl<true>(start, goal);
+  return same_grid && bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
+                                                                    : ExpandImpl<true>(start, goal);
 }
 
 template <bool Checked>
@@ -91,26 +91,23 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
   const int32_t open = openMark, closed = closedMark;
 
   const TMapTile* const tiles = Map.Tiles.data();
-  const int32_t map_h = Map.Height;
   const TUnit* const self = env.unit;
   const int32_t size = env.size;
-  const int32_t foot = size / 2;
+  const ptrdiff_t corner = static_cast<ptrdiff_t>(size / 2) * h + size / 2;
   // A cell is usable when lo <= x < hi_x and lo <= y < hi_y (the border margin).
-  const int64_t lo = (static_cast<uint32_t>(size) + 10u) / 2;
-  const int64_t hi_x = int64_t{calcMap.width} - lo, hi_y = int64_t{h} - lo;
+  const int64_t margin = (static_cast<uint32_t>(size) + 10u) / 2;
+  const int32_t lo = static_cast<int32_t>(std::min<int64_t>(margin, calcMap.width));
+  const int32_t hi_x = calcMap.width - lo, hi_y = h - lo;
 
-  // Not CanStand, without range checks: only for cells whose footprint lies
-  // inside the grid.
-  auto blocked = [&](int32_t x, int32_t y) -> bool {
-    if (size == 1) {
-      const TMapTile& t = tiles[static_cast<size_t>(x) * map_h + y];
-      return t.Occupied && t.Occupant != self;
-    }
-    for (int32_t i = 0; i < size; ++i) {
-      const TMapTile* row = tiles + static_cast<size_t>(x - foot + i) * map_h + (y - foot);
-      for (int32_t j = 0; j < size; ++j)
-        if (row[j].Occupied && row[j].Occupant != self) return true;
-    }
+  // Not CanStand for the cell of index i, without range checks: only for
+  // cells whose footprint lies inside the grid, when the grid and the cost
+  // map share their indices.
+  auto blocked = [=](size_t i) -> bool {
+    if (size == 1) return tiles[i].Occupied && tiles[i].Occupant != self;
+    const TMapTile* row = tiles + (static_cast<ptrdiff_t>(i) - corner);
+    for (int32_t a = 0; a < size; ++a, row += h)
+      for (int32_t b = 0; b < size; ++b)
+        if (row[b].Occupied && row[b].Occupant != self) return true;
     return false;
   };
 
@@ -154,52 +151,51 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
             n.parent = old_parent;
             UpdateCosts(n, goal);
           }
+          openQueue.TotalChanged(&n);
           if (best->estimate > n.estimate) best = &n;
         }
       continue;
     }
 
     // Inside the margin every neighbour's footprint, and every corner cell's,
-    // lies inside the grid.
-    const bool free_w = !blocked(cx - 1, cy), free_e = !blocked(cx + 1, cy);
-    const bool free_s = !blocked(cx, cy - 1), free_n = !blocked(cx, cy + 1);
+    // lies inside the grid. A straight neighbour is open when it keeps the
+    // margin and is free; a diagonal one also needs both straight neighbours
+    // beside it open (their margins together are the diagonal's margin).
+    const bool w = cx - 1 >= lo && !blocked(ci - h);
+    const bool e = cx + 1 < hi_x && !blocked(ci + h);
+    const bool s = cy - 1 >= lo && !blocked(ci - 1);
+    const bool n = cy + 1 < hi_y && !blocked(ci + 1);
+    const bool open_way[8] = {w && s, w, w && n, s, n, e && s, e, e && n};
     const int32_t cost = cur->cost;
-
-    auto visit = [&](int32_t dx, int32_t dy, bool corners_free) {
-      const int32_t nx = cx + dx, ny = cy + dy;
-      if (!(lo <= nx && nx < hi_x && lo <= ny && ny < hi_y)) return;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      constexpr int32_t DX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+      constexpr int32_t DY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+      const int32_t dx = DX[k], dy = DY[k];
+      const bool diagonal = dx != 0 && dy != 0;
+      if (!open_way[k]) continue;
       const size_t ni = ci + static_cast<ptrdiff_t>(dx) * h + dy;
       const int32_t mark = marks[ni];
-      if (mark == closed) return;
-      if (dx != 0 && dy != 0) {
-        if (!corners_free || blocked(nx, ny)) return;
-      } else if (!corners_free) {  // a straight step: its own cell's test
-        return;
-      }
-      Tnode& n = nodes[ni];
-      const int32_t g = cost + ((dx != 0 && dy != 0) ? 7 : 5);
+      if (mark == closed) continue;
+      const int32_t nx = cx + dx, ny = cy + dy;
+      if (diagonal && blocked(ni)) continue;
+      Tnode& nb = nodes[ni];
+      const int32_t g = cost + (diagonal ? 7 : 5);
       if (mark != open) {
-        n.parent = cur;
-        n.cost = g;
-        n.estimate = 5 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
-        n.total = g + n.estimate;
-        openQueue.Push(&n);
+        nb.parent = cur;
+        nb.cost = g;
+        nb.estimate = 5 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+        nb.total = g + nb.estimate;
+        openQueue.Push(&nb);  // a refused push still marks the cell as seen
         marks[ni] = open;
-        if (best->estimate > n.estimate) best = &n;
-      } else if (g < n.cost) {
-        n.parent = cur;
-        n.cost = g;
-        n.total = g + n.estimate;
+        if (best->estimate > nb.estimate) best = &nb;
+      } else if (g < nb.cost) {
+        nb.parent = cur;
+        nb.cost = g;
+        nb.total = g + nb.estimate;
+        openQueue.TotalChanged(&nb);
       }
-    };
-    visit(-1, -1, free_w && free_s);
-    visit(-1, 0, free_w);
-    visit(-1, 1, free_w && free_n);
-    visit(0, -1, free_s);
-    visit(0, 1, free_n);
-    visit(1, -1, free_e && free_s);
-    visit(1, 0, free_e);
-    visit(1, 1, free_e && free_n);
+    }
   }
   return best;
 }

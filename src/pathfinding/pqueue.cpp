@@ -11,11 +11,12 @@ void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCom
   capacity_ = product / 8;
   release_ = release;
   compare_ = compare;
-  items_.assign(static_cast<size_t>(capacity_), nullptr);
+  keyed_ = compare == &CompareNodes;
+  items_.assign(static_cast<size_t>(capacity_), Entry{0, nullptr});
 }
 
 void TpQueue::Clear() {
   if (release_ != nullptr)
-    for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)].node);
   count_ = 0;
 }

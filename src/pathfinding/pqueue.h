@@ -6,6 +6,11 @@
 // must come out strictly later, and while sinking the left child wins over an
 // equal right one. Equal keys therefore leave in an order set by the heap's
 // shape, not by arrival.
+//
+// With CompareNodes as its comparator the queue keeps each node's total
+// beside its reference, so the heap's hot loops read one array instead of
+// chasing node pointers. Whoever lowers the total of a queued node then calls
+// TotalChanged: the entry's key follows, its place does not change.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -32,15 +37,11 @@ class TpQueue {
   // 0 when stored, -1 when the queue is full (nothing stored).
   int32_t Push(Tnode* node) {
     if (count_ >= capacity_) return -1;
-    Tnode** items = items_.data();
-    int32_t i = count_;
-    while (i > 0) {
-      const int32_t p = (i - 1) / 2;
-      if (Compare(items[p], node) >= 0) break;
-      items[i] = items[p];  // the parent sinks into the hole
-      i = p;
+    if (keyed_) {
+      PushKeyed(node);
+    } else {
+      PushCompared(node);
     }
-    items[i] = node;
     count_ += 1;
     return 0;
   }
@@ -48,40 +49,102 @@ class TpQueue {
   // 0 with the first entry in out, -1 when empty (out untouched).
   int32_t Pop(Tnode*& out) {
     if (count_ == 0) return -1;
-    Tnode** items = items_.data();
-    out = items[0];
+    out = items_[0].node;
     count_ -= 1;
-    if (count_ == 0) return 0;
-    Tnode* moving = items[count_];
+    if (count_ > 0) {
+      if (keyed_) {
+        SinkKeyed();
+      } else {
+        SinkCompared();
+      }
+    }
+    return 0;
+  }
+
+  // node's total has changed; if it is queued its entry takes the new key
+  // without moving (the heap is not re-ordered).
+  void TotalChanged(const Tnode* node) {
+    const int32_t s = node->queueSlot;
+    if (keyed_ && s >= 0 && s < count_ && items_[s].node == node) items_[s].key = node->total;
+  }
+
+  // Entry i of the heap array (tests look at the heap's shape).
+  Tnode* Item(int32_t i) const { return items_.at(static_cast<size_t>(i)).node; }
+
+ private:
+  struct Entry {
+    int32_t key;  // the node's total (keyed queues only)
+    Tnode* node;
+  };
+
+  void Place(int32_t i, Entry e) {
+    items_[i] = e;
+    e.node->queueSlot = i;
+  }
+
+  void PushKeyed(Tnode* node) {
+    const Entry e{node->total, node};
+    int32_t i = count_;
+    while (i > 0) {
+      const int32_t p = (i - 1) / 2;
+      if (!(e.key < items_[p].key)) break;  // the parent comes out no later
+      Place(i, items_[p]);
+      i = p;
+    }
+    Place(i, e);
+  }
+
+  void SinkKeyed() {
+    Entry* const items = items_.data();
+    const Entry moving = items[count_];
     const int32_t n = count_;
     int32_t i = 0;
     for (;;) {
       const int32_t l = 2 * i + 1;
-      const int32_t r = l + 1;
-      int32_t m = i;
-      Tnode* best = moving;
-      if (l < n && Compare(items[l], best) > 0) { m = l; best = items[l]; }
-      if (r < n && Compare(items[r], best) > 0) { m = r; best = items[r]; }
-      if (m == i) break;
-      items[i] = best;  // the chosen child rises into the hole
-      i = m;
+      if (l >= n) break;
+      // The smaller child, the left one on a tie; it rises only if strictly
+      // smaller than the entry sinking.
+      const int32_t c = (l + 1 < n && items[l + 1].key < items[l].key) ? l + 1 : l;
+      if (!(items[c].key < moving.key)) break;
+      Place(i, items[c]);
+      i = c;
     }
-    items[i] = moving;
-    return 0;
+    Place(i, moving);
   }
 
-  // Entry i of the heap array (tests look at the heap's shape).
-  Tnode* Item(int32_t i) const { return items_.at(static_cast<size_t>(i)); }
+  // Any other comparator: the rules as they stand, through the callback.
+  void PushCompared(Tnode* node) {
+    int32_t i = count_;
+    while (i > 0) {
+      const int32_t p = (i - 1) / 2;
+      if (compare_(items_[p].node, node) >= 0) break;
+      items_[i] = items_[p];
+      i = p;
+    }
+    items_[i] = {0, node};
+  }
 
- private:
-  int Compare(const Tnode* a, const Tnode* b) const {
-    // The path search's own ordering, inlined; any other goes through the callback.
-    return compare_ == &CompareNodes ? CompareNodes(a, b) : compare_(a, b);
+  void SinkCompared() {
+    const Entry moving = items_[count_];
+    const int32_t n = count_;
+    int32_t i = 0;
+    for (;;) {
+      const int32_t l = 2 * i + 1, r = l + 1;
+      int32_t m = i;
+      Tnode* best = moving.node;
+      if (l < n && compare_(items_[l].node, best) > 0) { m = l; best = items_[l].node; }
+      if (r < n && compare_(items_[r].node, best) > 0) { m = r; }
+      if (m == i) break;
+      items_[i] = items_[m];
+      i = m;
+    }
+    items_[i] = moving;
   }
 
   int32_t count_ = 0;
   int32_t capacity_ = 0;
-  TNodeCompare compare_ = &CompareNodes;
+  bool keyed_ = false;  // compare_ is CompareNodes: keys cached in the entries
+  TNodeCompare compare_ = nullptr;
   TNodeRelease release_ = nullptr;
-  std::vector<Tnode*> items_;  // the heap: children of i at 2i + 1 and 2i + 2
+  std::vector<Entry> items_;  // the heap: children of i at 2i + 1 and 2i + 2
 };

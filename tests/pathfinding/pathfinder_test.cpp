@@ -47,11 +47,12 @@ Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity
   std::vector<Tnode> nodes(static_cast<size_t>(N) * N);
   std::vector<Mark> marks(nodes.size(), Unseen);
   for (int32_t x = 0; x < N; ++x)
-    for (int32_t y = 0; y < N; ++y) nodes[x * N + y] = Tnode{x, y, 0, 0, 0, nullptr};
+    for (int32_t y = 0; y < N; ++y) nodes[x * N + y] = Tnode{x, y, 0, 0, 0, -1, nullptr};
   Tenv env(N, N);
   env.Bind(unit);
   TpQueue open;
-  open.Init(capacity, 8, [](Tnode**) {}, CompareNodes);
+  // Through a comparator of its own the queue reads every total afresh.
+  open.Init(capacity, 8, [](Tnode**) {}, [](const Tnode* a, const Tnode* b) { return CompareNodes(a, b); });
 
   Reference ref;
   const TgridPoint start = unit.Cell;
@@ -141,7 +142,7 @@ class PathSearch : public ::testing::Test {
       while (!SamePoint(at, w)) {
         ASSERT_TRUE(SamePoint(StepDirection(w, at), dir)) << "not a straight run to " << PointToStr(w);
         const TgridPoint next{at.x + dir.x, at.y + dir.y};
-        Tnode from{at.x, at.y, 0, 0, 0, nullptr};
+        Tnode from{at.x, at.y, 0, 0, 0, -1, nullptr};
         ASSERT_TRUE(env.CanStep(from, next)) << PointToStr(at) << " -> " << PointToStr(next) << ": " << Str(route);
         at = next;
       }
@@ -331,7 +332,7 @@ TEST(PathStages, CollectCornersKeepsStartTurnsAndEnd) {
   const std::vector<TgridPoint> cells = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {4, 3}, {4, 4}, {3, 5}};
   std::vector<Tnode> chain(cells.size());
   for (size_t i = 0; i < cells.size(); ++i)
-    chain[i] = Tnode{cells[i].x, cells[i].y, 0, 0, 0, i == 0 ? nullptr : &chain[i - 1]};
+    chain[i] = Tnode{cells[i].x, cells[i].y, 0, 0, 0, -1, i == 0 ? nullptr : &chain[i - 1]};
   EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain.back()), {{0, 0}, {2, 0}, {4, 2}, {4, 4}, {3, 5}}));
   EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain[0]), {{0, 0}}));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
 #include <deque>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -14,7 +16,7 @@ void NoRelease(Tnode**) {}
 // Nodes with the given totals; x holds the push position so ties can be told apart.
 std::deque<Tnode> MakeNodes(const std::vector<int32_t>& totals) {
   std::deque<Tnode> nodes;
-  for (size_t i = 0; i < totals.size(); ++i) nodes.push_back(Tnode{static_cast<int32_t>(i), 0, totals[i], 0, 0, nullptr});
+  for (size_t i = 0; i < totals.size(); ++i) nodes.push_back(Tnode{static_cast<int32_t>(i), 0, totals[i], 0, 0, -1, nullptr});
   return nodes;
 }
 
@@ -72,11 +74,11 @@ TEST(OpenQueue, SizedForTheGridAndRefusesWhenFull) {
 TEST(OpenQueue, PopOfTheLastEntryAndOfAnEmptyQueue) {
   TpQueue q;
   q.Init(8, 8, NoRelease, CompareNodes);
-  Tnode a{1, 1, 10, 0, 0, nullptr};
+  Tnode a{1, 1, 10, 0, 0, -1, nullptr};
   Tnode* out = &a;
   EXPECT_EQ(q.Pop(out), -1);
   EXPECT_EQ(out, &a);  // untouched
-  Tnode b{2, 2, 20, 0, 0, nullptr};
+  Tnode b{2, 2, 20, 0, 0, -1, nullptr};
   ASSERT_EQ(q.Push(&b), 0);
   out = nullptr;
   EXPECT_EQ(q.Pop(out), 0);
@@ -106,6 +108,45 @@ TEST(OpenQueue, ClearReleasesInIndexOrderAndUsesTheGivenComparator) {
   EXPECT_EQ(PopAllX(q), (std::vector<int32_t>{1, 3, 0, 2}));
 }
 
+// With CompareNodes the queue caches totals; lowering a queued node's total
+// and reporting it must give exactly the order of a queue that reads every
+// total afresh, the heap left as it is.
+TEST(OpenQueue, CachedTotalsFollowChangesWithoutReordering) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int32_t> total(0, 40), op(0, 9);
+  std::vector<Tnode> a(3000), b(3000);
+  TpQueue cached, fresh;
+  cached.Init(64, 64, NoRelease, CompareNodes);
+  fresh.Init(64, 64, NoRelease, [](const Tnode* x, const Tnode* y) { return CompareNodes(x, y); });
+  std::vector<int32_t> queued;  // indices pushed and not yet popped
+  size_t next = 0;
+  for (int step = 0; step < 6000; ++step) {
+    const int o = op(rng);
+    if (o < 5 && next < a.size()) {
+      a[next].x = b[next].x = static_cast<int32_t>(next);
+      a[next].total = b[next].total = total(rng);
+      ASSERT_EQ(cached.Push(&a[next]), fresh.Push(&b[next]));
+      queued.push_back(static_cast<int32_t>(next));
+      ++next;
+    } else if (o < 8 && !queued.empty()) {
+      const int32_t k = queued[rng() % queued.size()];
+      const int32_t lower = a[k].total - 1 - static_cast<int32_t>(rng() % 5);
+      a[k].total = b[k].total = lower;
+      cached.TotalChanged(&a[k]);
+    } else {
+      Tnode* x = nullptr;
+      Tnode* y = nullptr;
+      ASSERT_EQ(cached.Pop(x), fresh.Pop(y));
+      if (x == nullptr) continue;
+      ASSERT_EQ(x->x, y->x) << "step " << step;
+      queued.erase(std::find(queued.begin(), queued.end(), x->x));
+      cached.TotalChanged(x);  // no longer queued: nothing happens
+    }
+    ASSERT_EQ(cached.Count(), fresh.Count());
+  }
+  EXPECT_GT(next, 2000u);
+}
+
 TEST(OpenQueue, InitChecksTheGridProduct) {
   TpQueue q;
   EXPECT_THROW(q.Init(65536, 65536, NoRelease, CompareNodes), std::overflow_error);
@@ -123,22 +164,22 @@ TEST(SearchNode, UpdateCostsFromParentAndGoal) {
       {{10, 10}, true, {11, 9}, 0, {10, 20}, 7, 50},
   };
   for (const Case& c : cases) {
-    Tnode parent{c.parentAt.x, c.parentAt.y, 0, c.parentCost, 0, nullptr};
-    Tnode n{c.at.x, c.at.y, -1, -1, -1, c.hasParent ? &parent : nullptr};
+    Tnode parent{c.parentAt.x, c.parentAt.y, 0, c.parentCost, 0, -1, nullptr};
+    Tnode n{c.at.x, c.at.y, -1, -1, -1, -1, c.hasParent ? &parent : nullptr};
     UpdateCosts(n, c.goal);
     EXPECT_EQ(n.cost, c.cost) << PointToStr(c.at);
     EXPECT_EQ(n.estimate, c.estimate) << PointToStr(c.at);
     EXPECT_EQ(n.total, c.cost + c.estimate) << PointToStr(c.at);
   }
-  Tnode far{0, 0, 0, 0, 0, nullptr};
+  Tnode far{0, 0, 0, 0, 0, -1, nullptr};
   EXPECT_THROW(UpdateCosts(far, {500'000'000, 0}), std::overflow_error);  // 5 x distance
-  Tnode parent{0, 0, 0, INT_MAX - 4, 0, nullptr};
-  Tnode child{1, 0, 0, 0, 0, &parent};
+  Tnode parent{0, 0, 0, INT_MAX - 4, 0, -1, nullptr};
+  Tnode child{1, 0, 0, 0, 0, -1, &parent};
   EXPECT_THROW(UpdateCosts(child, {1, 0}), std::overflow_error);
 }
 
 TEST(SearchNode, CompareNodesPutsTheSmallerTotalFirst) {
-  Tnode a{0, 0, 3, 0, 0, nullptr}, b{0, 0, 5, 0, 0, nullptr}, c{0, 0, 3, 0, 0, nullptr};
+  Tnode a{0, 0, 3, 0, 0, -1, nullptr}, b{0, 0, 5, 0, 0, -1, nullptr}, c{0, 0, 3, 0, 0, -1, nullptr};
   EXPECT_EQ(CompareNodes(&a, &b), 1);
   EXPECT_EQ(CompareNodes(&b, &a), -1);
   EXPECT_EQ(CompareNodes(&a, &c), 0);
