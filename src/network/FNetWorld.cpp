@@ -1,14 +1,36 @@
 // The network's calls into the game.
 #include "network/FNetWorld.h"
 
+#include "interface/FInterfaceDraw.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
+
 namespace {
-// Until the world and console modules are wired in, the network runs alone.
-void NoLine(const std::string&) {}
-bool NoUnitType(int32_t, int32_t, int32_t) { return false; }
-void NoUnit(int32_t, int32_t, int32_t, int32_t) {}
-bool NoDamage(int32_t, int32_t) { return false; }
-void NoPlayerId(int32_t) {}
+
+bool OnMap(int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < Map.Width && y < Map.Height; }
+
+// The unit's footprint (and its own cell) must lie on the grid; computed in
+// 64 bits, since both the point and the type's size may be anything.
+bool GameCanCreateUnit(int32_t x, int32_t y, int32_t type) {
+  if (type < 0 || static_cast<std::size_t>(type) >= UnitTypes.size()) return false;
+  const int64_t cx = x / CellSize, cy = y / CellSize;
+  if (!OnMap(cx, cy)) return false;
+  const int64_t s = UnitTypes[static_cast<std::size_t>(type)].size;
+  if (s <= 0) return true;
+  const int64_t h = s / 2;
+  return OnMap(cx - h, cy - h) && OnMap(cx - h + s - 1, cy - h + s - 1);
+}
+
+void GameCreateUnit(int32_t x, int32_t y, int32_t type, int32_t owner) {
+  CreateUnit(x, y, UnitTypes[static_cast<std::size_t>(type)], owner);
+}
+
+// Until the combat module is in, damage from the network finds no unit.
+bool GameDamageUnit(int32_t, int32_t) { return false; }
+
+void GameSetPlayerId(int32_t id) { PlayerId = id; }
+
 }  // namespace
 
-const TNetWorld GameNetWorld{NoLine, NoUnitType, NoUnit, NoDamage, NoPlayerId};
+const TNetWorld GameNetWorld{ConsoleAddLine, GameCanCreateUnit, GameCreateUnit, GameDamageUnit, GameSetPlayerId};
 TNetWorld NetWorld = GameNetWorld;
