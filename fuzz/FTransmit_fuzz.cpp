@@ -1,0 +1,76 @@
+// libFuzzer harness: arbitrary datagrams into the network handler, with the
+// world set up, from the server's address, a client's, a stranger's, or the
+// address the datagram itself carries (so joins and leaves get through).
+//   input: byte 0 picks the sender, the rest (at most 1024 bytes) is the datagram
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "interface/FInterfaceDraw.h"
+#include "network/FNetWorld.h"
+#include "network/FNetwork.h"
+#include "network/FServer.h"
+#include "network/FTransmit.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
+
+namespace {
+
+void SetUpOnce() {
+  for (int32_t size : {1, 3, 2, 0, 1000, -4}) {
+    TUnitAttributes t;
+    t.name = "Type" + std::to_string(size);
+    t.model = "zergling.mdx";
+    t.hp = 100;
+    t.size = size;
+    t.isbuilding = size == 3;
+    UnitTypes.push_back(t);
+  }
+  InitMap(MapCells, MapCells);
+}
+
+// Back to the same start for every input: three units, a table of two.
+void ResetWorld() {
+  // Clearing the footprints is much cheaper than a new grid.
+  for (const auto& u : Units)
+    if (!u->Dead) Vacate(*u, u->Cell.x, u->Cell.y);
+  Units.clear();
+  Selection.clear();
+  for (auto& g : Groups) g.clear();
+  NextUnitId = 0;
+  CreateUnit(100, 100, UnitTypes[0], 1);
+  CreateUnit(200, 200, UnitTypes[1], 2);
+  CreateUnit(300, 300, UnitTypes[2], 1);
+  Selection.push_back(Units[0].get());
+  Units[0]->Selected = true;
+  Groups[3].push_back(Units[1].get());
+  ClientTab = TClientTab{};
+  AddClient("127.0.0.1", 1, true, true);
+  AddClient("10.0.0.2", 1, false, false);
+  ServerAddress = "10.0.0.1";
+  OwnAddress = "10.0.0.2";
+  ClientNumber = 1;
+  PlayerId = 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool once = (SetUpOnce(), true);
+  (void)once;
+  if (size < 2) return 0;
+  ResetWorld();
+  const std::span<const uint8_t> datagram(data + 1, std::min<size_t>(size - 1, MaxDatagramSize));
+  uint32_t sender = 0;
+  switch (data[0] % 4) {
+    case 0: ParseAddress("10.0.0.1", sender); break;
+    case 1: ParseAddress("10.0.0.2", sender); break;
+    case 2: ParseAddress("10.9.9.9", sender); break;
+    default:
+      if (datagram.size() > 4) ParseAddress(ReadShortString(datagram, 4), sender);
+      break;
+  }
+  HandleDatagram(datagram, sender);
+  return 0;
+}
