@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,16 @@ bool SameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// Nearest integer, halves to even; a glyph table of nonsense values (NaN,
+// huge sizes) measures 0 or the nearest representable value.
+int32_t RoundToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::nearbyint(v);
+  if (r <= double(INT32_MIN)) return INT32_MIN;
+  if (r >= double(INT32_MAX)) return INT32_MAX;
+  return int32_t(r);
 }
 
 }  // namespace
@@ -87,7 +98,7 @@ TTextSize MeasureText(const GlfFont& font, const std::string& text) {
     width += double(font.TexWidth) * double(g->dx);
     height = std::max(height, double(font.TexHeight) * double(g->dy));
   }
-  return {int32_t(std::nearbyint(width)), int32_t(std::nearbyint(height))};
+  return {RoundToInt32(width), RoundToInt32(height)};
 }
 
 void CreateFontCache() {

@@ -1,6 +1,8 @@
 // GLF reading and measuring, without a display.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "AssetFixture.h"
 #include "assets/FFonts.h"
 #include "support/TempDir.h"
@@ -102,6 +104,16 @@ TEST(MeasureText, SumsWidthsTakesTheTallestAndRoundsHalvesToEven) {
   tall.TexHeight = 3;  // 'C' 0.75 high, 'A' 1.5: both halves
   EXPECT_EQ(MeasureText(tall, "C").Height, 1);
   EXPECT_EQ(MeasureText(tall, "A").Height, 2);
+}
+
+TEST(MeasureText, NonsenseGlyphSizesStayInRange) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const GlfFont f = Read(Glf(256, 256, 'A', 'C', {{nan, nan, 0, 0, 0, 0}, {1e30f, -1e30f, 0, 0, 0, 0}, {-1e30f, 1, 0, 0, 0, 0}},
+                             std::string(256 * 256 * 2, '\0')));
+  EXPECT_EQ(MeasureText(f, "A").Width, 0);
+  EXPECT_EQ(MeasureText(f, "A").Height, 0);
+  EXPECT_EQ(MeasureText(f, "B").Width, INT32_MAX);
+  EXPECT_EQ(MeasureText(f, "C").Width, INT32_MIN);
 }
 
 TEST(FontList, CaseInsensitiveLookUp) {

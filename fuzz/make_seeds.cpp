@@ -1,0 +1,81 @@
+// Writes the seed corpora: small valid TGA, GLF and MDX files made with the
+// test fixture writers. Usage: fuzz_seeds <dir> (creates dir/tga, dir/glf, dir/mdx).
+#include <filesystem>
+#include <fstream>
+
+#include "AssetFixture.h"
+
+using namespace fixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+Bytes Scalar(const char* tag, int32_t type) { return Track(tag, type, {{0, {1}, {0}, {0}}, {500, {0}, {0}, {0}}}); }
+Bytes Vector3(const char* tag, int32_t type) { return Track(tag, type, {{0, {1, 2, 3}, {0, 0, 0}, {0, 0, 0}}}); }
+Bytes Vector4(const char* tag) { return Track(tag, 1, {{0, {0, 0, 0, 1}}}); }
+
+std::string FullModel() {
+  GeosetSpec g;
+  g.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  g.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  g.vertexGroups = {0, 0, 0};
+  g.matrixGroupCounts = {1};
+  g.matrixIndices = {0};
+  g.extentRadii = {1};
+  g.uvs = {0, 0, 1, 0, 0, 1};
+  const Bytes nodeTracks = Vector3("KGTR", 1).raw(Vector4("KGRT")).raw(Vector3("KGSC", 2));
+  Bytes pre2;
+  pre2.raw(Node("P2", 5, -1, 0)).floats({1, 2, 3, 4, 5, 6, 7, 8}).i32(0).i32(1).i32(1).i32(0).floats({1, 1});
+  pre2.floats({1, 1, 1, 1, 1, 1, 1, 1, 1}).u8(255).u8(255).u8(0).floats({1, 1, 1});
+  for (int i = 0; i < 16; ++i) pre2.i32(0);
+  pre2.raw(Scalar("KP2V", 0));
+  return Mdx({
+      Chunk("VERS", Bytes().i32(800)),
+      Chunk("MODL", Bytes().text("Seed", 80).text("", 260).f32(1).floats({-1, -1, -1, 1, 1, 1}).i32(150)),
+      Chunk("SEQS", Sequence("Stand", 0, 1000).raw(Sequence("Walk", 1000, 2000))),
+      Chunk("GLBS", Bytes().i32(1000)),
+      Chunk("TEXS", Texture(0, "Textures/Skin.blp").raw(Texture(1, ""))),
+      Chunk("MTLS", Material({Layer(0, 0, 1, Scalar("KMTA", 1).raw(Track("KMTF", 0, {{0, {1}}}, true)))})),
+      Chunk("TXAN", Inclusive(Vector3("KTAT", 1).raw(Vector4("KTAR")).raw(Vector3("KTAS", 3)))),
+      Chunk("GEOS", Geoset(g)),
+      Chunk("GEOA", GeosetAnimation(0, Scalar("KGAO", 1).raw(Vector3("KGAC", 0)))),
+      Chunk("BONE", Node("Bone", 0, -1, 256, nodeTracks).i32(0).i32(-1)),
+      Chunk("LITE", Inclusive(Node("Light", 1, -1, 512).i32(0).u32(80).u32(200).floats({1, 1, 1, 1, 1, 1, 1, 1}).raw(
+                        Scalar("KLAV", 0)))),
+      Chunk("HELP", Node("Helper", 2, -1, 0)),
+      Chunk("ATCH", Inclusive(Node("Origin", 3, -1, 2048).text("", 260).i32(0).raw(Scalar("KATV", 0)))),
+      Chunk("PIVT", Bytes().floats({0, 0, 0, 1, 1, 1})),
+      Chunk("PREM", Inclusive(Node("Emit", 4, -1, 4096).floats({1, 2, 3, 4}).text("x.mdl", 260).floats({1, 2}).raw(
+                        Scalar("KPEV", 0)))),
+      Chunk("PRE2", Inclusive(pre2)),
+      Chunk("RIBB", Inclusive(Node("Rib", 6, -1, 0).floats({1, 1, 1, 1, 1, 1, 1}).i32(0).i32(1).i32(1).i32(1).i32(0).f32(
+                        9.8f).raw(Scalar("KRVS", 0)))),
+      Chunk("EVTS", Node("Evt", 7, -1, 1024).tag("KEVT").u32(2).i32(-1).i32(10).i32(20)),
+      Chunk("CAMS", Inclusive(Bytes().text("Cam", 80).floats({0, 0, 0}).u32(1).u32(2).u32(3).floats({1, 1, 1}).raw(
+                        Vector3("KCTR", 1)))),
+      Chunk("CLID", Node("Box", 8, -1, 0).i32(0).floats({0, 0, 0, 1, 1, 1}).raw(Node("Ball", 9, -1, 0)).i32(2).floats(
+                        {0, 0, 0, 5})),
+      Chunk("SNDS", Bytes().raw("unknown")),
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const fs::path dir = argv[1];
+  const std::string rgb("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12);
+  Write(dir / "tga/rgb.tga", Tga(2, 2, 24, rgb));
+  Write(dir / "tga/rgba.tga", Tga(1, 2, 32, "abcdefgh"));
+  Write(dir / "tga/id.tga", Tga(1, 1, 24, "xyz", 2, 0, "id"));
+  Write(dir / "glf/three.glf", Glf(4, 2, 'A', 'C', {{0.5f, 1, 0, 0, 0.5f, 1}, {0.25f, 1, 0.5f, 0, 0.75f, 1}, {0.25f, 0.5f, 0.75f, 0, 1, 0.5f}},
+                                   std::string(16, '\x7f')));
+  Write(dir / "mdx/full.mdx", FullModel());
+  Write(dir / "mdx/small.mdx", Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("SEQS", Sequence("Stand", 0, 100))}));
+  return 0;
+}
