@@ -95,6 +95,7 @@ void TNetwork::SendTo(const std::string& address, const uint8_t* data, std::size
   to.sin_family = AF_INET;
   to.sin_port = htons(NetworkPort);
   to.sin_addr.s_addr = destination;
+  // After Close has shut sending down, this fails (EPIPE, no signal for UDP).
   const ssize_t n = NetworkSocket < 0 ? -1
       : sendto(NetworkSocket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   if (n < 0)

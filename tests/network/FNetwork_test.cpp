@@ -139,6 +139,16 @@ TEST_F(Endpoint, CloseHandlesWhatIsStillWaiting) {
   EXPECT_EQ(PollNetwork(), -1);
 }
 
+TEST_F(Endpoint, RequestsDrainedAtCloseCannotBeRelayedAnyMore) {
+  StartAlone();
+  SendChatRequest("late", 0);  // waiting when Close shuts sending down
+  usleep(20000);
+  TFakeWorld::Lines.clear();
+  StopNetwork();  // the relay's send fails: reported, and the program lives on
+  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"Error #5 :  Can't send to 127.0.0.1", "Cleaning Socket...",
+                                                          "Connection closed"}));
+}
+
 TEST(Address, ParsesDottedIPv4Only) {
   struct TCase {
     const char* text;
