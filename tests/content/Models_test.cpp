@@ -160,7 +160,7 @@ TEST(Models, AltarFlickersUnderItsTriangleBudget) {
 }
 
 TEST(Models, SizesFitTheirCells) {
-  // Zergling drawn at 0.6: about one cell (16 units) across, plus its tail.
+  // Zergling drawn at 0.6: a body of about one cell (16 units), plus its tail.
   const MdxModel& z = Model("Models/zergling.mdx");
   float length = 0.6f * (z.MaximumExtent.x - z.MinimumExtent.x), width = 0.6f * (z.MaximumExtent.y - z.MinimumExtent.y);
   EXPECT_GT(length, 14);
@@ -177,7 +177,8 @@ TEST(Models, SizesFitTheirCells) {
     EXPECT_GT(c.MinimumExtent.z, 0);
     EXPECT_LT(c.MaximumExtent.z, 2);
     float outer = 0.6f * c.MaximumExtent.x;
-    EXPECT_GT(outer, 8);
+    EXPECT_GT(outer, 0.5f * width);
+    EXPECT_GT(outer, 9);
     EXPECT_LT(outer, 14);
   }
 }

@@ -89,8 +89,8 @@ mdx::Geoset GroundQuad(float half, float z, float cx = 0, float cy = 0) {
 
 // ---------------------------------------------------------------------------
 // Zergling: a small clawed quadruped, designed about 65 units nose to tail
-// and scaled to 36 (about 22 on screen at the drawing's 0.6, a one-cell unit
-// plus its tail). Geosets: 0 shadow, 1-4 the body in four walk poses, 5 back spines in
+// and scaled to 40 (24 on screen at the drawing's 0.6: a one-cell body of
+// about 18 plus its tail). Geosets: 0 shadow, 1-4 the body in four walk poses, 5 back spines in
 // team colour.
 
 enum ZerglingSurface { kHide, kCarapace, kBelly, kClaw, kEye, kMouth };
@@ -100,7 +100,9 @@ Atlas ZerglingAtlas() {
   a.width = 256;
   a.height = 128;
   a.cell = 16;
-  a.period = 6;
+  // The game samples skins without mipmaps: about 1.5 texels per screen
+  // pixel at the drawn size (0.62 here, 0.6 in the game) keeps them calm.
+  a.period = 28;
   return a;
 }
 
@@ -199,7 +201,7 @@ mdx::Model Zergling() {
     keys.push_back({walkEnd, k == 0});
     m.geosetAnimations.push_back(Visibility(1 + k, keys));
   }
-  ScaleGeosets(m, 0.55f);
+  ScaleGeosets(m, 0.62f);
   mdx::Finalize(m);
   return m;
 }
@@ -217,7 +219,7 @@ Atlas AltarAtlas() {
   a.width = 1024;
   a.height = 512;
   a.cell = 64;
-  a.period = 20;
+  a.period = 75;  // about 1.5 texels per world unit at the 0.55 scale
   return a;
 }
 
@@ -415,8 +417,8 @@ mdx::Model Flag() {
 
 // ---------------------------------------------------------------------------
 // Selection circles: flat rings just above the ground. The drawing scales x
-// and y by modelscale / 10; at modelscale 10 the outer radius is 18 units, so
-// a zergling's 6 gives 10.8, just outside its 16-unit cell.
+// and y by modelscale / 10; at modelscale 10 the outer radius is 21 units, so
+// a zergling's 6 gives 12.6, just outside its body.
 
 mdx::Model Circle(bool light) {
   mdx::Model m;
@@ -425,7 +427,7 @@ mdx::Model Circle(bool light) {
   m.textures = {Tex(light ? "Textures/SelectionCircleLight.blp" : "Textures/SelectionCircle.blp", 1)};
   m.materials = {OneLayer(mdx::FilterBlend, 0, mdx::ShadingUnshaded | mdx::ShadingTwoSided)};
   const int segs = 48;
-  const float outer = 18, inner = light ? 16 : 15.2f, z = 0.8f;
+  const float outer = 21, inner = light ? 18.8f : 17.8f, z = 0.8f;
   mdx::Geoset g;
   for (int j = 0; j <= segs; ++j) {
     float a = 2 * kPi * float(j) / float(segs);

@@ -42,8 +42,8 @@ Image ZerglingSkin() {
   return PaintAtlas(a, 6, [](int s, int x, int y) -> Rgba {
     float n = PeriodicNoise(float(x), float(y), 14, 2, 11 + unsigned(s));
     switch (s) {
-      case 0: return Mix({105, 58, 100}, {150, 92, 130}, n);          // hide
-      case 1: return Mix({60, 34, 58}, {110, 70, 96}, n * n * 1.6f);   // carapace
+      case 0: return Mix({128, 68, 122}, {176, 110, 156}, n);         // hide
+      case 1: return Mix({72, 38, 68}, {128, 80, 112}, n * n * 1.6f);  // carapace
       case 2: return Mix({170, 128, 112}, {205, 165, 140}, n);        // belly
       case 3: return Mix({205, 190, 150}, {245, 236, 205}, n);        // claws
       case 4: return Mix({255, 190, 30}, {255, 240, 120}, n);         // eyes
@@ -69,18 +69,18 @@ Image AltarSkin() {
   return PaintAtlas(a, 7, [](int s, int x, int y) -> Rgba {
     float n = PeriodicNoise(float(x), float(y), 62, 3, 31 + unsigned(s));
     switch (s) {
-      case 0: return Blocks(x, y, 2, n, {104, 98, 92}, {58, 54, 50});     // dark stone
-      case 1: return Blocks(x, y, 4, n, {176, 150, 112}, {112, 96, 76});  // sandstone bricks
+      case 0: return Blocks(x, y, 4, n, {104, 98, 92}, {58, 54, 50});     // dark stone
+      case 1: return Blocks(x, y, 8, n, {176, 150, 112}, {112, 96, 76});  // sandstone bricks
       case 2: return Mix({196, 192, 180}, {238, 234, 222}, n);            // marble
       case 3: return Mix({190, 140, 40}, {255, 215, 90}, n);              // gold
       case 4: {                                                            // roof tiles
-        float fy = std::fmod(float(y), 15.5f) / 15.5f;
-        float col = std::fmod(float(x) + ((int(float(y) / 15.5f) % 2) ? 7.75f : 0), 15.5f) / 15.5f;
+        float fy = std::fmod(float(y), 7.75f) / 7.75f;
+        float col = std::fmod(float(x) + ((int(float(y) / 7.75f) % 2) ? 3.875f : 0), 7.75f) / 7.75f;
         float shade = 0.7f + 0.3f * fy - 0.25f * Smooth(0.85f, 1.0f, std::fabs(col * 2 - 1));
         return Scale(Mix({40, 64, 130}, {70, 104, 180}, n), shade);
       }
       case 5: {                                                            // door planks
-        float plank = std::fmod(float(x), 15.5f);
+        float plank = std::fmod(float(x), 7.75f);
         return Scale(Mix({70, 42, 24}, {110, 70, 40}, n), plank < 1.2f ? 0.5f : 1.0f);
       }
       default: return Mix({255, 110, 20}, {255, 200, 80}, n);             // embers
