@@ -111,7 +111,8 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     return false;
   };
 
-  Tnode* const first = &nodes[calcMap.Index(start.x, start.y)];
+  const size_t start_i = calcMap.Index(start.x, start.y);
+  Tnode* const first = &nodes[start_i];
   first->parent = nullptr;
   UpdateCosts(*first, goal);
   marks[calcMap.Index(start.x, start.y)] = open;
@@ -161,33 +162,36 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     // lies inside the grid. A straight neighbour is open when it keeps the
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
-    const bool w = cx - 1 >= lo && !blocked(ci - h);
-    const bool e = cx + 1 < hi_x && !blocked(ci + h);
-    const bool s = cy - 1 >= lo && !blocked(ci - 1);
-    const bool n = cy + 1 < hi_y && !blocked(ci + 1);
-    const bool open_way[8] = {w && s, w, w && n, s, n, e && s, e, e && n};
+    // A cell seen in this search, the start aside, was entered by a step, so
+    // it keeps the margin and is free: only unseen cells are read on the grid.
+    auto way = [&](size_t i, bool in_margin) {
+      const int32_t m = marks[i];
+      return ((m == open || m == closed) && i != start_i) || (in_margin && !blocked(i));
+    };
+    const bool w = way(ci - h, cx - 1 >= lo);
+    const bool e = way(ci + h, cx + 1 < hi_x);
+    const bool s = way(ci - 1, cy - 1 >= lo);
+    const bool n = way(ci + 1, cy + 1 < hi_y);
     const int32_t cost = cur->cost;
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) {
-      constexpr int32_t DX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-      constexpr int32_t DY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-      const int32_t dx = DX[k], dy = DY[k];
-      const bool diagonal = dx != 0 && dy != 0;
-      if (!open_way[k]) continue;
-      const size_t ni = ci + static_cast<ptrdiff_t>(dx) * h + dy;
-      const int32_t mark = marks[ni];
-      if (mark == closed) continue;
-      const int32_t nx = cx + dx, ny = cy + dy;
-      if (diagonal && blocked(ni)) continue;
-      Tnode& nb = nodes[ni];
+    const int32_t ax = cx - goal.x, ay = cy - goal.y;
+    int32_t* const mk = marks + ci;
+    Tnode* const nd = nodes + ci;
+    auto visit = [&]<int32_t DX, int32_t DY>(bool way) __attribute__((always_inline)) {
+      constexpr bool diagonal = DX != 0 && DY != 0;
+      if (!way) return;
+      const ptrdiff_t off = DX * static_cast<ptrdiff_t>(h) + DY;
+      const int32_t mark = mk[off];
+      if (mark == closed) return;
+      if (diagonal && mark != open && blocked(ci + off)) return;
+      Tnode& nb = nd[off];
       const int32_t g = cost + (diagonal ? 7 : 5);
       if (mark != open) {
         nb.parent = cur;
         nb.cost = g;
-        nb.estimate = 5 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+        nb.estimate = 5 * (std::abs(ax + DX) + std::abs(ay + DY));
         nb.total = g + nb.estimate;
         openQueue.Push(&nb);  // a refused push still marks the cell as seen
-        marks[ni] = open;
+        mk[off] = open;
         if (best->estimate > nb.estimate) best = &nb;
       } else if (g < nb.cost) {
         nb.parent = cur;
@@ -195,7 +199,15 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
         nb.total = g + nb.estimate;
         openQueue.TotalChanged(&nb);
       }
-    }
+    };
+    visit.template operator()<-1, -1>(w && s);
+    visit.template operator()<-1, 0>(w);
+    visit.template operator()<-1, 1>(w && n);
+    visit.template operator()<0, -1>(s);
+    visit.template operator()<0, 1>(n);
+    visit.template operator()<1, -1>(e && s);
+    visit.template operator()<1, 0>(e);
+    visit.template operator()<1, 1>(e && n);
   }
   return best;
 }

@@ -12,11 +12,12 @@ void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCom
   release_ = release;
   compare_ = compare;
   keyed_ = compare == &CompareNodes;
-  items_.assign(static_cast<size_t>(capacity_), Entry{0, nullptr});
+  items_.assign(static_cast<size_t>(capacity_), nullptr);
+  keys_.assign(static_cast<size_t>(capacity_), 0);
 }
 
 void TpQueue::Clear() {
   if (release_ != nullptr)
-    for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)].node);
+    for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)]);
   count_ = 0;
 }

@@ -49,7 +49,7 @@ class TpQueue {
   // 0 with the first entry in out, -1 when empty (out untouched).
   int32_t Pop(Tnode*& out) {
     if (count_ == 0) return -1;
-    out = items_[0].node;
+    out = items_[0];
     count_ -= 1;
     if (count_ > 0) {
       if (keyed_) {
@@ -65,51 +65,54 @@ class TpQueue {
   // without moving (the heap is not re-ordered).
   void TotalChanged(const Tnode* node) {
     const int32_t s = node->queueSlot;
-    if (keyed_ && s >= 0 && s < count_ && items_[s].node == node) items_[s].key = node->total;
+    if (keyed_ && s >= 0 && s < count_ && items_[s] == node) keys_[s] = node->total;
   }
 
   // Entry i of the heap array (tests look at the heap's shape).
-  Tnode* Item(int32_t i) const { return items_.at(static_cast<size_t>(i)).node; }
+  Tnode* Item(int32_t i) const { return items_.at(static_cast<size_t>(i)); }
 
  private:
-  struct Entry {
-    int32_t key;  // the node's total (keyed queues only)
-    Tnode* node;
-  };
-
-  void Place(int32_t i, Entry e) {
-    items_[i] = e;
-    e.node->queueSlot = i;
-  }
-
   void PushKeyed(Tnode* node) {
-    const Entry e{node->total, node};
-    int32_t i = count_;
+    Tnode** const items = items_.data();
+    int32_t* const keys = keys_.data();
+    const int32_t key = node->total;
+    size_t i = static_cast<size_t>(count_);
     while (i > 0) {
-      const int32_t p = (i - 1) / 2;
-      if (!(e.key < items_[p].key)) break;  // the parent comes out no later
-      Place(i, items_[p]);
+      const size_t p = (i - 1) / 2;
+      if (!(key < keys[p])) break;  // the parent comes out no later
+      keys[i] = keys[p];
+      items[i] = items[p];
+      items[i]->queueSlot = static_cast<int32_t>(i);
       i = p;
     }
-    Place(i, e);
+    keys[i] = key;
+    items[i] = node;
+    node->queueSlot = static_cast<int32_t>(i);
   }
 
   void SinkKeyed() {
-    Entry* const items = items_.data();
-    const Entry moving = items[count_];
-    const int32_t n = count_;
-    int32_t i = 0;
+    Tnode** const items = items_.data();
+    int32_t* const keys = keys_.data();
+    const size_t n = static_cast<size_t>(count_);
+    Tnode* const moving = items[n];
+    const int32_t key = keys[n];
+    keys[n] = INT32_MAX;  // the slot just vacated: a right child that never wins
+    size_t i = 0;
     for (;;) {
-      const int32_t l = 2 * i + 1;
+      const size_t l = 2 * i + 1;
       if (l >= n) break;
       // The smaller child, the left one on a tie; it rises only if strictly
       // smaller than the entry sinking.
-      const int32_t c = (l + 1 < n && items[l + 1].key < items[l].key) ? l + 1 : l;
-      if (!(items[c].key < moving.key)) break;
-      Place(i, items[c]);
+      const size_t c = l + (keys[l + 1] < keys[l]);
+      if (!(keys[c] < key)) break;
+      keys[i] = keys[c];
+      items[i] = items[c];
+      items[i]->queueSlot = static_cast<int32_t>(i);
       i = c;
     }
-    Place(i, moving);
+    keys[i] = key;
+    items[i] = moving;
+    moving->queueSlot = static_cast<int32_t>(i);
   }
 
   // Any other comparator: the rules as they stand, through the callback.
@@ -117,23 +120,23 @@ class TpQueue {
     int32_t i = count_;
     while (i > 0) {
       const int32_t p = (i - 1) / 2;
-      if (compare_(items_[p].node, node) >= 0) break;
+      if (compare_(items_[p], node) >= 0) break;
       items_[i] = items_[p];
       i = p;
     }
-    items_[i] = {0, node};
+    items_[i] = node;
   }
 
   void SinkCompared() {
-    const Entry moving = items_[count_];
+    Tnode* const moving = items_[count_];
     const int32_t n = count_;
     int32_t i = 0;
     for (;;) {
       const int32_t l = 2 * i + 1, r = l + 1;
       int32_t m = i;
-      Tnode* best = moving.node;
-      if (l < n && compare_(items_[l].node, best) > 0) { m = l; best = items_[l].node; }
-      if (r < n && compare_(items_[r].node, best) > 0) { m = r; }
+      Tnode* best = moving;
+      if (l < n && compare_(items_[l], best) > 0) { m = l; best = items_[l]; }
+      if (r < n && compare_(items_[r], best) > 0) { m = r; }
       if (m == i) break;
       items_[i] = items_[m];
       i = m;
@@ -143,8 +146,9 @@ class TpQueue {
 
   int32_t count_ = 0;
   int32_t capacity_ = 0;
-  bool keyed_ = false;  // compare_ is CompareNodes: keys cached in the entries
+  bool keyed_ = false;  // compare_ is CompareNodes: totals cached in keys_
   TNodeCompare compare_ = nullptr;
   TNodeRelease release_ = nullptr;
-  std::vector<Entry> items_;  // the heap: children of i at 2i + 1 and 2i + 2
+  std::vector<Tnode*> items_;  // the heap: children of i at 2i + 1 and 2i + 2
+  std::vector<int32_t> keys_;  // keys_[i]: the total of items_[i] (keyed queues)
 };
