@@ -1,7 +1,11 @@
 // A map cell as a pair of integers, and the few operations the path search and
-// the unit orders need on cells.
+// the unit orders need on cells. Header only: zabu-lite, which has no path
+// search, uses cells too.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 struct TgridPoint {
@@ -10,7 +14,11 @@ struct TgridPoint {
 };
 
 // |b.x - a.x| + |b.y - a.y|; raises "Integer overflow" past 32 bits.
-int32_t Manhattan(TgridPoint a, TgridPoint b);
+inline int32_t Manhattan(TgridPoint a, TgridPoint b) {
+  const int64_t d = std::llabs(int64_t{b.x} - a.x) + std::llabs(int64_t{b.y} - a.y);
+  if (d > std::numeric_limits<int32_t>::max()) throw std::overflow_error("Integer overflow");
+  return static_cast<int32_t>(d);
+}
 
 inline bool SamePoint(TgridPoint a, TgridPoint b) { return a.x == b.x && a.y == b.y; }
 
@@ -27,4 +35,4 @@ inline bool InsideMargin(TgridPoint p, int32_t width, int32_t height, uint32_t s
 }
 
 // "x, y" in decimal, as the route lines of the log show it.
-std::string PointToStr(TgridPoint p);
+inline std::string PointToStr(TgridPoint p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
