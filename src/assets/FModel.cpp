@@ -155,9 +155,9 @@ class TMdxReader {
     file.Pos += 4;
     while (file.Left() > 0) {
       const uint32_t tag = file.U32();
-      const uint32_t size = file.Size();
-      if (size > file.Left()) file.EndOfData();
-      TCursor chunk{file.Pos, file.Pos + size, &Path, tag};
+      const uint32_t chunkSize = file.Size();
+      if (chunkSize > file.Left()) file.EndOfData();
+      TCursor chunk{file.Pos, file.Pos + chunkSize, &Path, tag};
       ReadChunk(tag, chunk);
       file.Pos = chunk.End;
     }
