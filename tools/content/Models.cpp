@@ -268,7 +268,7 @@ const Fire kFires[] = {{0, -24, 28, 1.0f}, {-45, -45, 32, 0.55f}, {45, -45, 32, 
 mdx::Geoset Flames(int shape, float heightScale) {
   mdx::Geoset g;
   for (const Fire& f : kFires) {
-    float w = 9 * f.size, h = 26 * f.size * heightScale;
+    float w = 8 * f.size, h = 34 * f.size * heightScale;
     for (int q = 0; q < 3; ++q) {
       float a = float(q) * kPi / 3 + float(shape) * 0.4f;
       Vec3 d{std::cos(a) * w, std::sin(a) * w, 0};
@@ -356,7 +356,7 @@ mdx::Model Crate() {
   a.width = 256;
   a.height = 64;
   a.cell = 16;
-  a.period = 14;
+  a.period = 28;
   Mesh mesh = Box({-13, -13, 0}, {13, 13, 26}, 0);
   const float e = 14, t = 3;
   // Frame rails along the twelve edges, standing slightly proud of the planks.

@@ -71,7 +71,7 @@ Image AltarSkin() {
     switch (s) {
       case 0: return Blocks(x, y, 4, n, {104, 98, 92}, {58, 54, 50});     // dark stone
       case 1: return Blocks(x, y, 8, n, {176, 150, 112}, {112, 96, 76});  // sandstone bricks
-      case 2: return Mix({196, 192, 180}, {238, 234, 222}, n);            // marble
+      case 2: return Blocks(x, y, 4, n, {218, 212, 198}, {168, 160, 148}); // marble flags
       case 3: return Mix({190, 140, 40}, {255, 215, 90}, n);              // gold
       case 4: {                                                            // roof tiles
         float fy = std::fmod(float(y), 7.75f) / 7.75f;
@@ -134,7 +134,7 @@ Image GlowTexture() {
     for (int x = 0; x < 64; ++x) {
       float dx = (float(x) + 0.5f - 32) / 32, dy = (float(y) + 0.5f - 32) / 32;
       float i = std::pow(Clamp01(1 - std::sqrt(dx * dx + dy * dy)), 2.0f);
-      img.At(x, y) = {Byte(200 * i), Byte(105 * i), Byte(30 * i), 255};
+      img.At(x, y) = {Byte(150 * i), Byte(75 * i), Byte(20 * i), 255};
     }
   return img;
 }
