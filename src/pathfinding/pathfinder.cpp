@@ -7,6 +7,8 @@
 //    skip, so their order does not matter);
 //  - the four straight neighbours are tested once and reused as the corner
 //    cells of the diagonal steps;
+//  - a cell seen in this search (the start aside) was entered by a step, so it
+//    keeps the margin and is free: only unseen cells are read on the grid;
 //  - a neighbour seen before keeps its estimate (same cell, same goal), and its
 //    first parent was already expanded, so putting that parent back leaves
 //    its costs as they were: only a cheaper route changes anything;
@@ -115,7 +117,7 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
   Tnode* const first = &nodes[start_i];
   first->parent = nullptr;
   UpdateCosts(*first, goal);
-  marks[calcMap.Index(start.x, start.y)] = open;
+  marks[start_i] = open;
   openQueue.Push(first);
   Tnode* best = first;
   bool reached = SamePoint(start, goal);
@@ -162,8 +164,6 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     // lies inside the grid. A straight neighbour is open when it keeps the
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
-    // A cell seen in this search, the start aside, was entered by a step, so
-    // it keeps the margin and is free: only unseen cells are read on the grid.
     auto way = [&](size_t i, bool in_margin) {
       const int32_t m = marks[i];
       return ((m == open || m == closed) && i != start_i) || (in_margin && !blocked(i));

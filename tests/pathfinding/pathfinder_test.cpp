@@ -166,6 +166,8 @@ TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
       {"goal inside the low margin", {10, 50}, {2, 50}, {{5, 50}}},
       {"goal inside the high margin", {300, 50}, {318, 50}, {{314, 50}}},
       {"goal outside the grid", {10, 10}, {-50, 10}, {{5, 10}}},
+      {"start one cell inside the margin", {4, 50}, {20, 50}, {{20, 50}}},
+      {"start too deep in the margin to move", {3, 50}, {20, 50}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -361,13 +363,15 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
       for (int32_t y = 0; y < N; ++y)
         if (blocked(rng)) Block(x, y);
     pf_.openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
-    std::uniform_int_distribution<int32_t> cell(8, N - 9), goal(-10, N + 10), size(1, 4);
+    // Starts near the border too: the first steps then leave the margin.
+    std::uniform_int_distribution<int32_t> cell(1, N - 2), goal(-10, N + 10), size(1, 4);
     for (int k = 0; k < s.searches; ++k) {
       const int32_t sz = size(rng);
       TgridPoint start{cell(rng), cell(rng)};
       while (!CanPlace(sz, start.x, start.y)) start = {cell(rng), cell(rng)};
       TUnit& u = Place(start, sz);
-      const TgridPoint g{goal(rng), goal(rng)};
+      TgridPoint g{goal(rng), goal(rng)};
+      if (k % 4 == 3) g.x = (rng() & 1) ? 429'450'000 : -429'450'000;  // costs near the 32-bit limit
       SCOPED_TRACE("density " + std::to_string(s.density) + " size " + std::to_string(sz) + " from " +
                    PointToStr(start) + " to " + PointToStr(g));
       const Reference ref = ReferenceFindPath(u, g, s.capacity);
