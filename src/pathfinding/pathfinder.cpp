@@ -164,23 +164,24 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     // lies inside the grid. A straight neighbour is open when it keeps the
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
-    auto way = [&](size_t i, bool in_margin) {
-      const int32_t m = marks[i];
-      return ((m == open || m == closed) && i != start_i) || (in_margin && !blocked(i));
-    };
-    const bool w = way(ci - h, cx - 1 >= lo);
-    const bool e = way(ci + h, cx + 1 < hi_x);
-    const bool s = way(ci - 1, cy - 1 >= lo);
-    const bool n = way(ci + 1, cy + 1 < hi_y);
-    const int32_t cost = cur->cost;
-    const int32_t ax = cx - goal.x, ay = cy - goal.y;
     int32_t* const mk = marks + ci;
     Tnode* const nd = nodes + ci;
-    auto visit = [&]<int32_t DX, int32_t DY>(bool way) __attribute__((always_inline)) {
+    const int32_t mw = mk[-h], me = mk[h], ms = mk[-1], mn = mk[1];
+    auto way = [&](int32_t m, ptrdiff_t off, bool in_margin) {
+      return ((m == open || m == closed) && ci + off != start_i) || (in_margin && !blocked(ci + off));
+    };
+    const bool w = way(mw, -h, cx - 1 >= lo);
+    const bool e = way(me, h, cx + 1 < hi_x);
+    const bool s = way(ms, -1, cy - 1 >= lo);
+    const bool n = way(mn, 1, cy + 1 < hi_y);
+    const int32_t cost = cur->cost;
+    const int32_t ax = cx - goal.x, ay = cy - goal.y;
+    // mark: the neighbour's mark when already read, else read here.
+    auto visit = [&]<int32_t DX, int32_t DY>(bool way, int32_t mark) __attribute__((always_inline)) {
       constexpr bool diagonal = DX != 0 && DY != 0;
       if (!way) return;
       const ptrdiff_t off = DX * static_cast<ptrdiff_t>(h) + DY;
-      const int32_t mark = mk[off];
+      if (diagonal) mark = mk[off];
       if (mark == closed) return;
       if (diagonal && mark != open && blocked(ci + off)) return;
       Tnode& nb = nd[off];
@@ -200,14 +201,14 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
         openQueue.TotalChanged(&nb);
       }
     };
-    visit.template operator()<-1, -1>(w && s);
-    visit.template operator()<-1, 0>(w);
-    visit.template operator()<-1, 1>(w && n);
-    visit.template operator()<0, -1>(s);
-    visit.template operator()<0, 1>(n);
-    visit.template operator()<1, -1>(e && s);
-    visit.template operator()<1, 0>(e);
-    visit.template operator()<1, 1>(e && n);
+    visit.template operator()<-1, -1>(w && s, 0);
+    visit.template operator()<-1, 0>(w, mw);
+    visit.template operator()<-1, 1>(w && n, 0);
+    visit.template operator()<0, -1>(s, ms);
+    visit.template operator()<0, 1>(n, mn);
+    visit.template operator()<1, -1>(e && s, 0);
+    visit.template operator()<1, 0>(e, me);
+    visit.template operator()<1, 1>(e && n, 0);
   }
   return best;
 }
