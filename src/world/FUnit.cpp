@@ -5,7 +5,7 @@
 #include "world/FUnitLoad.h"
 
 TUnit::TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner)
-    : Model(a.model), Attributes(a) {
+    : Attributes(a), Model(a.model) {
   Owner = owner;
   Id = NextUnitId;
   NextUnitId += 1;

@@ -19,26 +19,27 @@
 struct TAbility;
 
 // One unit type, read from "Data/units.xml". Fields keep the data's names.
+// The numbers come first: units copy this record and read size every frame.
 struct TUnitAttributes {
-  std::string name;   // type name; "building" entries refer to types by it
-  std::string model;  // model file name, e.g. "zergling.mdx"
-  uint8_t type = 3;   // 0 Hero, 1 Infantry, 2 Ranged, 3 other; nothing acts on it
-  int32_t hp = 0;     // hit points; healing and construction stop here
+  int32_t size = 0;     // footprint edge in cells
+  int32_t hp = 0;       // hit points; healing and construction stop here
   int32_t hpregen = 0;  // per second
   int32_t mp = 0;
   int32_t mpregen = 0;  // per second
   int32_t atk_speed = 0;
   int32_t defense = 0;
-  int32_t damage = 0;  // per strike
-  int32_t speed = 0;   // 0.02 world units per ms per point
+  int32_t damage = 0;        // per strike
+  int32_t speed = 0;         // 0.02 world units per ms per point
   int32_t buildingtime = 0;  // seconds of work
-  int32_t size = 0;          // footprint edge in cells
   int32_t id = 0;
   int32_t modelscale = 0;  // tenths
-  std::vector<const TUnitAttributes*> buildings;  // entries of UnitTypes
-  std::vector<const TAbility*> spells;            // entries of Abilities
+  uint8_t type = 3;        // 0 Hero, 1 Infantry, 2 Ranged, 3 other; nothing acts on it
   bool isbuilding = false;
   bool repairer = false;
+  std::string name;   // type name; "building" entries refer to types by it
+  std::string model;  // model file name, e.g. "zergling.mdx"
+  std::vector<const TUnitAttributes*> buildings;  // entries of UnitTypes
+  std::vector<const TAbility*> spells;            // entries of Abilities
 };
 
 // One ability, read from "Data/abilities.xml"; owned by Abilities.
@@ -95,41 +96,43 @@ struct TUnit {
   // position in world units; the unit stands at the centre of its cell.
   TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner);
 
-  std::string Label;  // type name, a blank, creation time "hh:mm:ss:zzz"
-  std::string Model;
+  // What the game update reads and writes every frame comes first, so a unit's
+  // working set spans few cache lines; the rest follows.
+  Order CurrentOrder{};     // the order being carried out
+  TgridPoint Cell{};        // the centre of the footprint
+  TPosition Position{};     // world units
+  double Heading = 0;       // radians, [0, 2pi)
+  double TargetHeading = 0; // radians, toward the next waypoint
+  double HP = 0;
+  double MP = 0;
+  int32_t Speed = 0;
+  int32_t MaxHP = 0;
+  int32_t MaxMP = 0;
+  int32_t HPRegen = 0;
+  int32_t MPRegen = 0;
+  int32_t Damage = 0;
+  bool Moving = false;
+  bool Dead = false;
+  bool UnderConstruction = false;
+  bool TurnNegative = false;  // while turning, Heading decreases
+  bool Selected = false;
+  int64_t LastPathTime = 0;    // ms
+  int64_t LastStrikeTime = 0;  // ms
+  TMyQueue<TgridPoint> Path{5000};  // waypoints, oldest first
+  std::vector<TTimerEffect> Effects;
 #if ZABU_LITE
   const TUnitAttributes& Attributes;  // the type itself, in UnitTypes
 #else
   TUnitAttributes Attributes;  // the unit's own copy of its type
 #endif
   int32_t Owner = 0;  // equal Owner: friends
-  int32_t MaxHP = 0;
-  int32_t MaxMP = 0;
-  int32_t AttackSpeed = 0;
-  int32_t Defense = 0;
-  int32_t Damage = 0;
-  int32_t Speed = 0;
   int32_t Id = 0;
   int32_t TargetIndex = -1;
-  int32_t HPRegen = 0;
-  int32_t MPRegen = 0;
-  TgridPoint Cell{};       // the centre of the footprint
-  TPosition Position{};    // world units
-  double Heading = 0;      // radians, [0, 2pi)
-  double HP = 0;
-  double MP = 0;
-  double TargetHeading = 0;  // radians, toward the next waypoint
-  bool Moving = false;
-  bool Selected = false;
-  bool Dead = false;
-  bool UnderConstruction = false;
-  bool TurnNegative = false;
-  std::vector<TTimerEffect> Effects;
-  int64_t LastPathTime = 0;  // ms
+  int32_t AttackSpeed = 0;
+  int32_t Defense = 0;
   TMyQueue<Order> Orders{20};
-  Order CurrentOrder{};
-  TMyQueue<TgridPoint> Path{5000};  // waypoints, oldest first
-  int64_t LastStrikeTime = 0;  // ms
+  std::string Label;  // type name, a blank, creation time "hh:mm:ss:zzz"
+  std::string Model;
 };
 
 // ---------------------------------------------------------------------------

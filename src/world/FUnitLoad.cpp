@@ -1,10 +1,13 @@
 // Game state: the world's containers, set-up and the per-frame update.
 #include "world/FUnitLoad.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
+#include "network/FTransmit.h"
+#include "render/FCursor.h"
 #include "world/Fmap.h"
 
 std::vector<std::unique_ptr<TUnit>> Units;
@@ -20,6 +23,8 @@ TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t own
   auto unit = std::make_unique<TUnit>(x, y, type, owner);
   unit->Label = type.name + " " + TimeStamp();
   Occupy(*unit, x / CellSize, y / CellSize);
+  // zabu-lite re-seeds the random numbers from the clock at every creation.
+  if constexpr (LiteBuild) std::srand(static_cast<unsigned>(TickSource()));
   Units.push_back(std::move(unit));
   return *Units.back();
 }
@@ -34,4 +39,77 @@ bool NotInGroup(const TUnit& u, int32_t g) {
 void SetWarning(const std::string& text) {
   Warning.Text = text;
   Warning.Time = static_cast<double>(FrameClock.Now);
+}
+
+namespace {
+
+// Empties what a previous set-up left (tests set up more than once): what
+// refers to units first, then the units, before the tables they refer to.
+void ClearWorld() {
+  Selection.clear();
+  for (auto& g : Groups) g.clear();
+  Map = Tmap{};
+  Units.clear();
+}
+
+// ms since LastPathTime after which a unit-targeted route is refreshed.
+constexpr int64_t RouteRefreshInterval = LiteBuild ? 200 : 5000;
+constexpr double WarningLifetime = 2000;  // ms
+
+}  // namespace
+
+void SetUpWorld() {
+  ClearWorld();
+  LoadAbilities();                  // 1.
+  LoadUnitTypes();                  // 2.
+  NextUnitId = 0;                   // 3.
+  Units.clear();                    // 4.
+  Selection.clear();
+  Mouse.AbilityTargeting = false;   // 5.
+  Mouse.Placing = false;
+  Warning = TWarning{};             // 6.
+  CheckDataFiles();                 // 7.
+  Mouse.LastClickTime = 0;          // 8.
+  for (auto& g : Groups) g.clear(); // 9.
+  Selection.reserve(20);            // 10.
+  InitMap(MapCells, MapCells);      // 11.
+  PlayerId = LiteBuild ? 1 : ClientNumber + 1;  // 12.
+  CreatePathSearch(MapCells, MapCells);         // 13. (nothing in zabu-lite)
+}
+
+void UpdateGame() {
+  const int64_t now = FrameClock.Now;
+  const size_t count = Units.size();
+  for (size_t i = 0; i < count; ++i) {
+    TUnit& u = *Units[i];
+    const uint8_t kind = u.CurrentOrder.Kind;
+    if (IsUnitTargeted(kind) && now - u.LastPathTime > RouteRefreshInterval && u.CurrentOrder.Target->Moving) {
+      ComputePath(u, u.CurrentOrder.Target->Cell);
+      u.LastPathTime = now;
+    }
+    if (u.CurrentOrder.Kind != OrderNone && u.Moving) MoveStep(u);
+    if (u.CurrentOrder.Kind == OrderAttack) AttackStep(u);
+    if (u.CurrentOrder.Kind == OrderBuild) {
+      TUnit& t = *u.CurrentOrder.Target;
+      if (CellDistance(u, t) <= t.Attributes.size + 1) ConstructionStep(t);
+      if (!t.UnderConstruction) NextOrder(u);
+    }
+    ExpireEffects(u);
+    Regenerate(u);
+  }
+  // Free the dead. A dead unit is still updated after its death in the same
+  // update and may have stepped onto cells again: clear those first.
+  for (size_t i = Units.size(); i-- > 0;) {
+    TUnit& u = *Units[i];
+    if (!u.Dead) continue;
+    const int32_t s = u.Attributes.size, h = s / 2;
+    auto release = [&](int32_t x, int32_t y) {
+      if (Map.Inside(x, y) && Map.Tile(x, y).Occupant == &u) Map.Tile(x, y) = TMapTile{};
+    };
+    release(u.Cell.x, u.Cell.y);
+    for (int32_t a = 0; a < s; ++a)
+      for (int32_t b = 0; b < s; ++b) release(u.Cell.x - h + a, u.Cell.y - h + b);
+    Units.erase(Units.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (now > Warning.Time + WarningLifetime) Warning.Text.clear();
 }

@@ -1,0 +1,76 @@
+// Strikes, damage and death, regeneration.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/FFPS.h"
+#include "app/FLogs.h"
+#include "render/FCursor.h"
+#include "world/FUnit.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
+
+void AttackStep(TUnit& u) {
+  if (DistanceToWaypoint(u) < HalfSizes(u) + 1) Strike(u);
+}
+
+void Strike(TUnit& u) {
+  if (FrameClock.Now - u.LastStrikeTime < StrikeInterval) return;
+  if (!u.CurrentOrder.Target) return;
+  ApplyDamage(*u.CurrentOrder.Target, u.Damage);
+  WriteLog("inflige " + std::to_string(u.Damage), 0);
+  u.LastStrikeTime = FrameClock.Now;
+  char dist[32];
+  std::snprintf(dist, sizeof dist, "%.15g", DistanceToWaypoint(u));
+  WriteLog(std::string("dist: ") + dist, 0);
+}
+
+namespace {
+
+// Queued orders keep their target until they come up; a dying target is
+// cleared from them so no queue outlives it (NextOrder drops such orders).
+void ForgetQueuedTarget(const TUnit& dead) {
+  for (const auto& v : Units)
+    for (int32_t i = 0; i < v->Orders.Count(); ++i) {
+      Order& o = v->Orders.At(i);
+      if (o.Target == &dead) o.Target = nullptr;
+    }
+}
+
+}  // namespace
+
+void ApplyDamage(TUnit& u, int32_t amount) {
+  u.HP -= amount;
+  if (u.HP > 0) {
+    if (u.HP > u.Attributes.hp) u.HP = u.Attributes.hp;
+    return;
+  }
+  u.Dead = true;
+  u.Moving = false;
+  u.UnderConstruction = false;
+  Mouse.AbilityTargeting = false;
+  Mouse.Placing = false;
+  SetCursorKind(CursorNormal, false, false, false, false);
+  std::erase(Selection, &u);
+  for (auto& group : Groups) std::erase(group, &u);
+  ForgetQueuedTarget(u);
+  for (size_t i = 0; i < Units.size(); ++i) {
+    TUnit& v = *Units[i];
+    if (IsUnitTargeted(v.CurrentOrder.Kind) && v.CurrentOrder.Target == &u) {
+      NextOrder(v);
+      v.TargetIndex = -1;
+    }
+  }
+  Vacate(u, u.Cell.x, u.Cell.y);
+}
+
+void Regenerate(TUnit& u) {
+  const double seconds = FrameClock.FrameTime / 1000.0;
+  if (u.HPRegen > 0 && !u.UnderConstruction && u.MaxHP > u.HP) {
+    u.HP += u.HPRegen * seconds;
+    if (u.HP > u.MaxHP) u.HP = u.MaxHP;
+  }
+  if (u.MPRegen > 0 && !u.UnderConstruction && u.MaxMP > u.MP) {
+    u.MP += u.MPRegen * seconds;
+    if (u.MP > u.MaxMP) u.MP = u.MaxMP;
+  }
+}

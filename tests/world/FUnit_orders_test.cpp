@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "WorldFixture.h"
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+
+class OrdersTest : public WorldTest {
+ protected:
+  // Runs updates until u is idle or the limit is reached; returns the count.
+  int RunUntilIdle(TUnit& u, int limit = 3000) {
+    int n = 0;
+    while (u.CurrentOrder.Kind != OrderNone && n < limit) {
+      RunUpdates(1);
+      ++n;
+    }
+    return n;
+  }
+  static int CountLines(const std::string& prefix) {
+    std::istringstream log(ReadFileBytes(LogFileName));
+    int n = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.find("Debug: " + prefix) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+TEST_F(OrdersTest, CreateUnitFields) {
+  TUnitAttributes& t = Type(1, 120);
+  t.name = "Zergling";
+  t.mp = 5;
+  t.hpregen = 2;
+  t.mpregen = 3;
+  t.atk_speed = 4;
+  t.defense = 6;
+  TUnit& u = CreateUnit(37, 5, t, 2);
+  EXPECT_EQ(u.Cell.x, 2);
+  EXPECT_EQ(u.Cell.y, 0);
+  EXPECT_EQ(u.Position.x, 40);
+  EXPECT_EQ(u.Position.y, 8);
+  EXPECT_EQ(u.HP, 120);
+  EXPECT_EQ(u.MP, 2.5);
+  EXPECT_EQ(std::tie(u.MaxHP, u.MaxMP, u.HPRegen, u.MPRegen, u.AttackSpeed, u.Defense, u.Damage, u.Speed),
+            std::make_tuple(120, 5, 2, 3, 4, 6, 10, 5));
+  EXPECT_EQ(u.Owner, 2);
+  EXPECT_EQ(u.TargetIndex, -1);
+  EXPECT_EQ(u.CurrentOrder.Kind, OrderNone);
+  EXPECT_FALSE(u.Moving || u.Selected || u.Dead || u.UnderConstruction);
+  EXPECT_EQ(u.Label.rfind("Zergling ", 0), 0u);
+  EXPECT_EQ(u.Label.size(), std::string("Zergling hh:mm:ss:zzz").size());
+  EXPECT_EQ(u.Model, "zergling.mdx");
+  EXPECT_EQ(Units.back().get(), &u);
+  EXPECT_EQ(Map.At(2, 0).Occupant, &u);
+
+  TUnitAttributes& b = Type(2, 300);
+  b.isbuilding = true;
+  TUnit& building = Make(20, 20, b);
+  EXPECT_TRUE(building.UnderConstruction);
+  EXPECT_EQ(building.HP, 0);
+  EXPECT_NE(building.Id, u.Id);
+  EXPECT_EQ(NextUnitId, building.Id + 1);
+}
+
+TEST_F(OrdersTest, NotInGroup) {
+  TUnit& u = Make(10, 10, Type());
+  EXPECT_TRUE(NotInGroup(u, 0));
+  Groups[3].push_back(&u);
+  EXPECT_FALSE(NotInGroup(u, 3));
+  EXPECT_TRUE(NotInGroup(u, 9));
+  EXPECT_THROW(NotInGroup(u, 10), std::out_of_range);
+}
+
+TEST_F(OrdersTest, WarningLastsTwoSeconds) {
+  SetWarning("No unit selected");
+  const double t = Warning.Time;
+  EXPECT_EQ(t, FrameClock.Now);
+  FrameClock.Now = t + 2000;
+  UpdateGame();
+  EXPECT_EQ(Warning.Text, "No unit selected");
+  FrameClock.Now = t + 2001;
+  UpdateGame();
+  EXPECT_EQ(Warning.Text, "");
+}
+
+TEST_F(OrdersTest, KindTwoIsIgnoredAndTheQueueHoldsTwenty) {
+  TUnit& u = Make(10, 10, Type());
+  SetOrder(u, MoveTo(100, 10));
+  ASSERT_EQ(u.CurrentOrder.Kind, OrderMove);
+  for (int i = 0; i < 20; ++i) QueueOrder(u, MoveTo(20 + i, 30));
+  EXPECT_EQ(Warning.Text, "");
+  FrameClock.Now += 7;
+  QueueOrder(u, MoveTo(99, 99));
+  EXPECT_EQ(Warning.Text, "Can't memorize a new order");
+  EXPECT_EQ(Warning.Time, FrameClock.Now);
+  EXPECT_EQ(u.Orders.Count(), 20);
+
+  Order two;
+  two.Kind = OrderUnused2;
+  two.Cell = {50, 50};
+  SetOrder(u, two);
+  EXPECT_EQ(u.CurrentOrder.Kind, OrderMove);
+  EXPECT_EQ(u.CurrentOrder.Cell.x, 100);
+  EXPECT_EQ(u.Orders.Count(), 20);
+
+  // The queued orders come up first in, first out.
+  for (int i = 0; i < 20; ++i) {
+    NextOrder(u);
+    EXPECT_EQ(u.CurrentOrder.Cell.x, 20 + i);
+  }
+  NextOrder(u);
+  EXPECT_EQ(u.CurrentOrder.Kind, OrderNone);
+  EXPECT_FALSE(u.Moving);
+
+  // SetOrder replaces the queue; Stop makes the unit idle.
+  QueueOrder(u, MoveTo(40, 40));
+  SetOrder(u, MoveTo(50, 50));
+  EXPECT_EQ(u.Orders.Count(), 0);
+  Stop(u);
+  EXPECT_EQ(u.CurrentOrder.Kind, OrderNone);
+  EXPECT_FALSE(u.Moving);
+}
+
+TEST_F(OrdersTest, TurningDirection) {
+  struct Case {
+    double heading;
+    TgridPoint waypoint;  // the unit stands on (50, 50)
+    double target;
+    bool negative;
+  };
+  const Case cases[] = {
+      {0, {50, 60}, Pi / 2, false},           // straight up: increasing
+      {0, {50, 40}, 3 * Pi / 2, false},       // straight down from 0: still increasing
+      {6.2, {60, 50}, 0, false},              // d >= pi
+      {3, {60, 50}, 0, true},                 // 0 < d < pi
+      {1, {40, 50}, Pi, false},               // behind, heading below pi/2
+      {2, {40, 50}, Pi, false},               // d < 0, heading >= pi/2
+      {0.5, {60, 49}, 2 * Pi - std::atan(0.1), true},  // target above 3pi/2
+      {0, {40, 40}, 5 * Pi / 4, false},
+      {0, {60, 60}, Pi / 4, false},
+  };
+  TUnit& u = Make(50, 50, Type());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heading << " to " << c.waypoint.x << "," << c.waypoint.y);
+    u.Heading = c.heading;
+    u.Path.Clear();
+    u.Path.Push(c.waypoint);
+    TurnToNextWaypoint(u);
+    EXPECT_NEAR(u.TargetHeading, c.target, 1e-12);
+    EXPECT_EQ(u.TurnNegative, c.negative);
+  }
+  // A waypoint on the unit's own cell changes nothing.
+  u.TargetHeading = 1.5;
+  u.Path.Clear();
+  u.Path.Push({50, 50});
+  TurnToNextWaypoint(u);
+  EXPECT_EQ(u.TargetHeading, 1.5);
+}
+
+TEST_F(OrdersTest, TurningWrapsAndSnapsWhileSliding) {
+  TUnit& u = Make(50, 50, Type());
+  u.CurrentOrder = MoveTo(60, 51);
+  u.Path.Push({60, 51});
+  u.Moving = true;
+  u.Heading = 6.2;
+  u.TargetHeading = 0.05;
+  u.TurnNegative = false;
+  FrameClock.FrameTime = 16;
+  MoveStep(u);
+  EXPECT_NEAR(u.Heading, 6.3 - 2 * Pi, 1e-12);
+  // Sliding along the target heading, cell and grid unchanged.
+  EXPECT_NEAR(u.Position.x, 808 + std::cos(0.05) * 1.6, 1e-9);
+  EXPECT_NEAR(u.Position.y, 808 + std::sin(0.05) * 1.6, 1e-9);
+  EXPECT_EQ(u.Cell.x, 50);
+  MoveStep(u);
+  EXPECT_EQ(u.Heading, 0.05);
+}
+
+TEST_F(OrdersTest, SpeedScalesWithFrameTime) {
+  TUnit& u = Make(50, 50, Type(1, 100, 5));
+  u.CurrentOrder = MoveTo(100, 50);
+  u.Path.Push({100, 50});
+  u.Moving = true;
+  FrameClock.FrameTime = 16;
+  MoveStep(u);
+  EXPECT_NEAR(u.Position.x, 808 + 1.6, 1e-9);
+  EXPECT_EQ(u.Position.y, 808);
+  FrameClock.FrameTime = 0;
+  MoveStep(u);
+  EXPECT_NEAR(u.Position.x, 808 + 1.6, 1e-9);
+  // Crossing into the next cell moves the footprint with it.
+  FrameClock.FrameTime = 200;  // 20 world units
+  MoveStep(u);
+  EXPECT_EQ(u.Cell.x, 51);
+  EXPECT_FALSE(Map.At(50, 50).Occupied);
+  EXPECT_EQ(Map.At(51, 50).Occupant, &u);
+}
+
+TEST_F(OrdersTest, BlockedUnitWaitsUntilTheCellIsFree) {
+  TUnit& u = Make(50, 50, Type());
+  TUnit& wall = Make(51, 50, Type());
+  u.CurrentOrder = MoveTo(60, 50);
+  u.Path.Push({60, 50});
+  u.Moving = true;
+  FrameClock.FrameTime = 200;
+  for (int i = 0; i < 3; ++i) MoveStep(u);
+  EXPECT_EQ(u.Cell.x, 50);
+  EXPECT_EQ(u.Position.x, 808);
+  Vacate(wall, 51, 50);
+  MoveStep(u);
+  EXPECT_EQ(u.Cell.x, 51);
+}
+
+TEST_F(OrdersTest, MoveOrderArrivesAtTheCentreOfTheGoal) {
+  struct Case {
+    TgridPoint goal;
+    int slack;  // cells; after a turn the heading is taken from the cell left behind
+  };
+  const Case cases[] = {{{58, 50}, 0}, {{50, 41}, 0}, {{56, 56}, 0}, {{58, 54}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.goal.x << "," << c.goal.y);
+    InitMap(MapCells, MapCells);
+    Units.clear();
+    TUnit& u = Make(50, 50, Type(1, 100, 10));
+    SetOrder(u, MoveTo(c.goal.x, c.goal.y));
+    EXPECT_TRUE(u.Moving);
+    ASSERT_LT(RunUntilIdle(u), 3000);
+    EXPECT_LE(std::abs(u.Cell.x - c.goal.x), c.slack);
+    EXPECT_LE(std::abs(u.Cell.y - c.goal.y), c.slack);
+    EXPECT_EQ(u.Position.x, u.Cell.x * 16 + 8);
+    EXPECT_EQ(u.Position.y, u.Cell.y * 16 + 8);
+    EXPECT_FALSE(u.Moving);
+    int occupied = 0;
+    for (const TMapTile& t : Map.Tiles) occupied += t.Occupied;
+    EXPECT_EQ(occupied, 1);
+    EXPECT_EQ(Map.At(u.Cell.x, u.Cell.y).Occupant, &u);
+  }
+}
+
+TEST_F(OrdersTest, WalkingNeverEntersAnotherUnitsCell) {
+  TUnit& u = Make(50, 50, Type(1, 100, 10));
+  std::vector<TUnit*> wall;
+  for (int y = 45; y <= 55; ++y) wall.push_back(&Make(53, y, Type()));
+  SetOrder(u, MoveTo(56, 50));
+  for (int i = 0; i < u.Path.Count(); ++i) EXPECT_NE(u.Path.At(i).x, 53);  // around the wall
+  for (int n = 0; n < 300; ++n) {
+    RunUpdates(1);
+    for (int y = 45; y <= 55; ++y) ASSERT_EQ(Map.At(53, y).Occupant, wall[y - 45]);
+    ASSERT_NE(u.Cell.x, 53);
+  }
+}
+
+TEST_F(OrdersTest, OrderToOwnCellEndsAtTheNextUpdate) {
+  TUnit& u = Make(50, 50, Type());
+  SetOrder(u, MoveTo(50, 50));
+  EXPECT_TRUE(u.Moving);
+  EXPECT_TRUE(u.Path.IsEmpty());
+  RunUpdates(1);
+  EXPECT_EQ(u.CurrentOrder.Kind, OrderNone);
+  EXPECT_FALSE(u.Moving);
+  EXPECT_EQ(u.Cell.x, 50);
+}
+
+TEST_F(OrdersTest, EveryRouteIsLogged) {
+  TUnit& u = Make(50, 50, Type());
+  Make(53, 50, Type());
+  SetOrder(u, MoveTo(56, 50));
+  ASSERT_GT(u.Path.Count(), 1);
+  EXPECT_EQ(CountLines("path : "), u.Path.Count());
+  EXPECT_EQ(CountLines("end path"), 1);
+  const TgridPoint last = u.Path.At(u.Path.Count() - 1);
+  EXPECT_EQ(last.x, 56);
+  EXPECT_EQ(last.y, 50);
+  EXPECT_NE(ReadFileBytes(LogFileName).find("Debug: path : 56, 50\r\n"), std::string::npos);
+  SetOrder(u, MoveTo(50, 50));
+  EXPECT_EQ(CountLines("end path"), 2);
+}
+
+TEST_F(OrdersTest, FollowerInReachStaysAndRefreshesEveryFiveSeconds) {
+  TUnit& leader = Make(60, 50, Type());
+  TUnit& follower = Make(50, 50, Type());
+  SetOrder(follower, On(OrderFollow, leader));
+  const TPosition start = follower.Position;
+  RunUpdates(50);
+  EXPECT_EQ(follower.Position.x, start.x);
+  EXPECT_EQ(follower.Cell.x, 50);
+  EXPECT_EQ(follower.LastPathTime, 0);  // the leader does not move
+
+  SetOrder(leader, MoveTo(60, 80));
+  RunUpdates(1);
+  const int64_t first = follower.LastPathTime;
+  EXPECT_EQ(first, FrameClock.Now);
+  RunUpdates(1, 5000);
+  EXPECT_EQ(follower.LastPathTime, first);  // not more than 5000 ms
+  RunUpdates(1, 1);
+  EXPECT_EQ(follower.LastPathTime, FrameClock.Now);
+}
+
+TEST_F(OrdersTest, ConstructionByWorkersInReach) {
+  TUnitAttributes& altar = Type(2, 400);
+  altar.isbuilding = true;
+  altar.buildingtime = 2;
+  TUnit& b = Make(50, 50, altar);
+  TUnit& w1 = Make(52, 50, Type());
+  TUnit& w2 = Make(50, 52, Type());
+  TUnit& far = Make(80, 80, Type());
+  SetOrder(w1, On(OrderBuild, b));
+  RunUpdates(1, 100);
+  EXPECT_DOUBLE_EQ(b.HP, 400 * 0.1 / 2);
+  SetOrder(w2, On(OrderBuild, b));
+  RunUpdates(1, 100);
+  EXPECT_DOUBLE_EQ(b.HP, 20 + 2 * 20);  // each worker adds its share
+  EXPECT_TRUE(b.UnderConstruction);
+  RunUpdates(20, 100);
+  EXPECT_EQ(b.HP, 400);
+  EXPECT_FALSE(b.UnderConstruction);
+  EXPECT_EQ(w1.CurrentOrder.Kind, OrderNone);
+  EXPECT_EQ(w2.CurrentOrder.Kind, OrderNone);
+  // A finished building: the order ends at once.
+  SetOrder(far, On(OrderBuild, b));
+  RunUpdates(1);
+  EXPECT_EQ(far.CurrentOrder.Kind, OrderNone);
+}
+
+}  // namespace
