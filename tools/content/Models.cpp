@@ -78,9 +78,9 @@ void ScaleGeosets(mdx::Model& m, float s) {
 }
 
 // Flat quad at height z, (u, v) spanning the whole texture.
-mdx::Geoset GroundQuad(float half, float z, float cx = 0, float cy = 0) {
+mdx::Geoset GroundQuad(float cx, float cy, float halfX, float halfY, float z) {
   mdx::Geoset g;
-  g.vertices = {{cx - half, cy - half, z}, {cx + half, cy - half, z}, {cx + half, cy + half, z}, {cx - half, cy + half, z}};
+  g.vertices = {{cx - halfX, cy - halfY, z}, {cx + halfX, cy - halfY, z}, {cx + halfX, cy + halfY, z}, {cx - halfX, cy + halfY, z}};
   g.normals.assign(4, {0, 0, 1});
   g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   g.indices = {0, 1, 2, 0, 2, 3};
@@ -191,8 +191,7 @@ mdx::Model Zergling() {
   m.materials = {OneLayer(mdx::FilterTransparent, 0), OneLayer(mdx::FilterBlend, 1, mdx::ShadingUnshaded),
                  OneLayer(mdx::FilterNone, 2)};
   Atlas atlas = ZerglingAtlas();
-  m.geosets.push_back(WithMaterial(GroundQuad(24, 0.3f, 0, 0), 1));
-  m.geosets.back().vertices = {{-30, -17, 0.3f}, {30, -17, 0.3f}, {30, 17, 0.3f}, {-30, 17, 0.3f}};
+  m.geosets.push_back(WithMaterial(GroundQuad(0, 0, 30, 17, 0.3f), 1));
   for (int k = 0; k < 4; ++k) m.geosets.push_back(WithMaterial(Bake(ZerglingBody(float(k) * kPi / 2), atlas, false), 0));
   m.geosets.push_back(WithMaterial(BakeFlat(ZerglingSpines(), {0.5f, 0.5f}), 2));
   for (int k = 0; k < 4; ++k) {
@@ -293,7 +292,7 @@ mdx::Geoset Flames(int shape, float heightScale) {
 mdx::Geoset Glows() {
   mdx::Geoset g;
   for (const Fire& f : kFires) {
-    mdx::Geoset q = GroundQuad(22 * f.size, f.z + 0.6f, f.x, f.y);
+    mdx::Geoset q = GroundQuad(f.x, f.y, 22 * f.size, 22 * f.size, f.z + 0.6f);
     uint16_t first = static_cast<uint16_t>(g.vertices.size());
     g.vertices.insert(g.vertices.end(), q.vertices.begin(), q.vertices.end());
     g.normals.insert(g.normals.end(), q.normals.begin(), q.normals.end());
