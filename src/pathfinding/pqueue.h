@@ -7,10 +7,12 @@
 // equal right one. Equal keys therefore leave in an order set by the heap's
 // shape, not by arrival.
 //
-// With CompareNodes as its comparator the queue keeps each node's total
-// beside its reference, so the heap's hot loops read one array instead of
-// chasing node pointers. Whoever lowers the total of a queued node then calls
-// TotalChanged: the entry's key follows, its place does not change.
+// With CompareNodes as its comparator the queue keeps a copy of each node's
+// total in an array beside the entries, so the heap's hot loops compare
+// neighbouring integers instead of chasing node pointers. Whoever changes the
+// total of a queued node then calls TotalChanged: the entry's key follows, its
+// place does not change. Node.queueSlot is the queue's note of where it put
+// each node.
 #pragma once
 #include <cstdint>
 #include <vector>
