@@ -162,7 +162,10 @@ TEST(Models, AltarFlickersUnderItsTriangleBudget) {
 TEST(Models, SizesFitTheirCells) {
   // Zergling drawn at 0.6: a body of about one cell (16 units), plus its tail.
   const MdxModel& z = Model("Models/zergling.mdx");
-  float length = 0.6f * (z.MaximumExtent.x - z.MinimumExtent.x), width = 0.6f * (z.MaximumExtent.y - z.MinimumExtent.y);
+  const GeosetChunk& body = *std::max_element(z.Geosets.begin(), z.Geosets.end(), [](const GeosetChunk& a, const GeosetChunk& b) {
+    return a.Triangles.size() < b.Triangles.size();
+  });
+  float length = 0.6f * (body.MaximumExtent.x - body.MinimumExtent.x), width = 0.6f * (body.MaximumExtent.y - body.MinimumExtent.y);
   EXPECT_GT(length, 14);
   EXPECT_LT(length, 26);
   EXPECT_GT(width, 8);

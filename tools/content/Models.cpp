@@ -77,21 +77,33 @@ void ScaleGeosets(mdx::Model& m, float s) {
     for (Vec3& v : g.vertices) v = v * s;
 }
 
-// Flat quad at height z, (u, v) spanning the whole texture.
-mdx::Geoset GroundQuad(float cx, float cy, float halfX, float halfY, float z) {
+// Flat ellipse at height z as a fan of triangles; the texture's inscribed
+// circle maps onto it, so a radial texture fades out at the rim. Rounder
+// than a quad, so less of it writes depth where nothing shows.
+mdx::Geoset GroundDisc(float cx, float cy, float rx, float ry, float z, int sides = 12) {
   mdx::Geoset g;
-  g.vertices = {{cx - halfX, cy - halfY, z}, {cx + halfX, cy - halfY, z}, {cx + halfX, cy + halfY, z}, {cx - halfX, cy + halfY, z}};
-  g.normals.assign(4, {0, 0, 1});
-  g.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  g.indices = {0, 1, 2, 0, 2, 3};
+  g.vertices.push_back({cx, cy, z});
+  g.uvs.push_back({0.5f, 0.5f});
+  for (int i = 0; i < sides; ++i) {
+    float a = 2 * kPi * float(i) / float(sides);
+    g.vertices.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a), z});
+    g.uvs.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+  }
+  g.normals.assign(g.vertices.size(), {0, 0, 1});
+  for (int i = 0; i < sides; ++i) {
+    g.indices.push_back(0);
+    g.indices.push_back(static_cast<uint16_t>(1 + i));
+    g.indices.push_back(static_cast<uint16_t>(1 + (i + 1) % sides));
+  }
   return g;
 }
 
 // ---------------------------------------------------------------------------
 // Zergling: a small clawed quadruped, designed about 65 units nose to tail
 // and scaled to 40 (24 on screen at the drawing's 0.6: a one-cell body of
-// about 18 plus its tail). Geosets: 0 shadow, 1-4 the body in four walk poses, 5 back spines in
-// team colour.
+// about 18 plus its tail). Geosets: 0 back spines in team colour, 1-4 the
+// body in four walk poses, 5 the shadow, drawn last so it darkens only the
+// ground around the body (it writes depth, and would hide the toes below it).
 
 enum ZerglingSurface { kHide, kCarapace, kBelly, kClaw, kEye, kMouth };
 
@@ -191,9 +203,12 @@ mdx::Model Zergling() {
   m.materials = {OneLayer(mdx::FilterTransparent, 0), OneLayer(mdx::FilterBlend, 1, mdx::ShadingUnshaded),
                  OneLayer(mdx::FilterNone, 2)};
   Atlas atlas = ZerglingAtlas();
-  m.geosets.push_back(WithMaterial(GroundQuad(0, 0, 30, 17, 0.3f), 1));
-  for (int k = 0; k < 4; ++k) m.geosets.push_back(WithMaterial(Bake(ZerglingBody(float(k) * kPi / 2), atlas, false), 0));
   m.geosets.push_back(WithMaterial(BakeFlat(ZerglingSpines(), {0.5f, 0.5f}), 2));
+  for (int k = 0; k < 4; ++k) m.geosets.push_back(WithMaterial(Bake(ZerglingBody(float(k) * kPi / 2), atlas, false), 0));
+  // Close to a world unit above the ground, clear of the terrain's depth
+  // resolution (about 0.25 units at the camera's distance) and below the
+  // selection circles (1.6).
+  m.geosets.push_back(WithMaterial(GroundDisc(0, 0, 38, 25, 2.5f), 1));
   for (int k = 0; k < 4; ++k) {
     std::vector<std::pair<int, bool>> keys = {{kStandStart, k == 0}, {kStandEnd, k == 0}};
     for (int i = 0; i < 4; ++i) keys.push_back({kSecondStart + i * frame, i == k});
@@ -292,7 +307,7 @@ mdx::Geoset Flames(int shape, float heightScale) {
 mdx::Geoset Glows() {
   mdx::Geoset g;
   for (const Fire& f : kFires) {
-    mdx::Geoset q = GroundQuad(f.x, f.y, 22 * f.size, 22 * f.size, f.z + 0.6f);
+    mdx::Geoset q = GroundDisc(f.x, f.y, 22 * f.size, 22 * f.size, f.z + 1.5f, 8);
     uint16_t first = static_cast<uint16_t>(g.vertices.size());
     g.vertices.insert(g.vertices.end(), q.vertices.begin(), q.vertices.end());
     g.normals.insert(g.normals.end(), q.normals.begin(), q.normals.end());
@@ -426,7 +441,8 @@ mdx::Model Circle(bool light) {
   m.textures = {Tex(light ? "Textures/SelectionCircleLight.blp" : "Textures/SelectionCircle.blp", 1)};
   m.materials = {OneLayer(mdx::FilterBlend, 0, mdx::ShadingUnshaded | mdx::ShadingTwoSided)};
   const int segs = 48;
-  const float outer = 21, inner = light ? 18.8f : 17.8f, z = 0.8f;
+  // Above a unit's shadow (which writes depth), whatever the circle's scale.
+  const float outer = 21, inner = light ? 18.8f : 17.8f, z = 1.6f;
   mdx::Geoset g;
   for (int j = 0; j <= segs; ++j) {
     float a = 2 * kPi * float(j) / float(segs);
