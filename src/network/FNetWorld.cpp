@@ -2,6 +2,7 @@
 #include "network/FNetWorld.h"
 
 #include "interface/FInterfaceDraw.h"
+#include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
 
@@ -25,8 +26,14 @@ void GameCreateUnit(int32_t x, int32_t y, int32_t type, int32_t owner) {
   CreateUnit(x, y, UnitTypes[static_cast<std::size_t>(type)], owner);
 }
 
-// Until the combat module is in, damage from the network finds no unit.
-bool GameDamageUnit(int32_t, int32_t) { return false; }
+bool GameDamageUnit(int32_t id, int32_t amount) {
+  for (const auto& u : Units)
+    if (u->Id == id) {
+      ApplyDamage(*u, amount);
+      return true;
+    }
+  return false;
+}
 
 void GameSetPlayerId(int32_t id) { PlayerId = id; }
 

@@ -105,4 +105,30 @@ TEST_F(GameWorld, RelaysOutsideTheMapOrOfUnknownTypesChangeNothing) {
   EXPECT_EQ(NextUnitId, 0);  // no unit was even begun
 }
 
+TEST_F(GameWorld, DamageRelaysHitTheFirstUnitWithTheId) {
+  AddClient("127.0.0.1", 1, true, true);
+  const uint32_t server = Ip("127.0.0.1");
+  TUnit& a = CreateUnit(40, 40, UnitTypes[0], 1);
+  TUnit& b = CreateUnit(80, 80, UnitTypes[0], 2);
+  Selection = {&b};
+  b.Selected = true;
+  ConsoleLines.fill("");
+
+  HandleDatagram(EncodeDamage(DamageRelay, {a.Id, 500}), server);
+  EXPECT_EQ(a.HP, 500);
+  EXPECT_EQ(ConsoleLines[0], "Unit 0 has lost 500 HP");
+  HandleDatagram(EncodeDamage(DamageRelay, {a.Id, -800}), server);  // heals up to the type's hp
+  EXPECT_EQ(a.HP, 1000);
+  EXPECT_EQ(ConsoleLines[0], "Unit 0 has lost -800 HP");
+
+  HandleDatagram(EncodeDamage(DamageRelay, {b.Id, 1000}), server);  // kills
+  EXPECT_TRUE(b.Dead);
+  EXPECT_TRUE(Selection.empty());
+  EXPECT_FALSE(Map.Tile(5, 5).Occupied);
+
+  ConsoleLines.fill("");
+  HandleDatagram(EncodeDamage(DamageRelay, {12345, 1}), server);  // no such unit
+  EXPECT_EQ(ConsoleLines[0], "");
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
-// Two copies of the network layer on two hosts: network namespaces joined by
+// Two copies of the game's network on two hosts: network namespaces joined by
 // a veth pair (needs root and iproute2). Each copy runs in a child process
-// inside its namespace, on port 240, with the real endpoint, client table and
-// frame poll, and a script of what its player does. A joins nothing; B joins
-// A, chats, asks for a unit, damages it and leaves.
+// inside its namespace, on port 240, with the real endpoint, client table,
+// frame poll, world and console, and a script of what its player does.
+// A joins nothing; B joins A, chats, asks for a unit, damages it and leaves.
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -16,6 +16,9 @@
 #include <sstream>
 
 #include "NetFixture.h"
+#include "interface/FInterfaceDraw.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
 
 namespace {
 
@@ -48,32 +51,25 @@ struct TTwoHosts {
 };
 
 // -------------------------------------------------------------------------
-// Inside a child: the world of one copy, just large enough for the protocol.
+// Inside a child: the game's own world with one unit type, and its console,
+// whose lines are also kept here in full.
 
-struct THostUnit {
-  int32_t Id, Owner;
-  double HP;
-};
-std::vector<THostUnit> HostUnits;
 std::vector<std::string> HostLines;
-int32_t HostPlayerId = 0;
 
-TNetWorld HostWorld() {
-  return TNetWorld{
-      [](const std::string& t) { HostLines.push_back(t); },
-      [](int32_t x, int32_t y, int32_t type) { return type == 0 && x >= 0 && y >= 0 && x < 5120 && y < 5120; },
-      [](int32_t, int32_t, int32_t, int32_t owner) {
-        HostUnits.push_back({static_cast<int32_t>(HostUnits.size()), owner, 1000});
-      },
-      [](int32_t id, int32_t amount) {
-        for (THostUnit& u : HostUnits)
-          if (u.Id == id) {
-            u.HP -= amount;
-            return true;
-          }
-        return false;
-      },
-      [](int32_t id) { HostPlayerId = id; },
+void SetUpHostWorld() {
+  TUnitAttributes t;
+  t.name = "Zergling";
+  t.model = "zergling.mdx";
+  t.hp = 1000;
+  t.size = 1;
+  UnitTypes = {t};
+  InitMap(MapCells, MapCells);
+  NextUnitId = 0;
+  PlayerId = 1;
+  NetWorld = GameNetWorld;
+  NetWorld.ConsoleLine = [](const std::string& t) {
+    HostLines.push_back(t);
+    ConsoleAddLine(t);
   };
 }
 
@@ -90,7 +86,7 @@ int ClientCount() {
 [[noreturn]] void HostMain(const std::string& ns, bool joiner, const std::string& out, int readyFd) {
   const int nsFd = open(("/var/run/netns/" + ns).c_str(), O_RDONLY);
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(3);
-  NetWorld = HostWorld();
+  SetUpHostWorld();
   NetworkPort = 240;
   StartNetwork();
   if (readyFd >= 0) {
@@ -114,7 +110,7 @@ int ClientCount() {
       }
     } else {
       // B: waits for its own start-up notice, joins A, then plays.
-      if (step == 0 && HostPlayerId == 1) {
+      if (step == 0 && PlayerId == 1) {
         ServerAddress = AddressA;
         OwnAddress = AddressB;
         SendJoinRequest(ServerAddress, OwnAddress);
@@ -123,8 +119,8 @@ int ClientCount() {
         SendChatRequest("hello from B", ClientNumber);
         SendCreateUnitRequest(1000, 1000, 0, ClientNumber + 1);
         step = 2;
-      } else if (step == 2 && !HostUnits.empty()) {
-        SendDamageRequest(HostUnits[0].Id, 500);
+      } else if (step == 2 && !Units.empty()) {
+        SendDamageRequest(Units[0]->Id, 500);
         step = 3;
       } else if (step == 3 && Saw("Unit 0 has lost 500 HP") && Saw("Player #0 says : hello from A")) {
         // What the Escape key does.
@@ -136,8 +132,10 @@ int ClientCount() {
   StopNetwork();
   std::ofstream f(out);
   for (const std::string& l : HostLines) f << "line " << l << "\n";
-  f << "ClientNumber " << ClientNumber << "\nPlayerId " << HostPlayerId << "\nclients " << ClientCount() << "\n";
-  for (const THostUnit& u : HostUnits) f << "unit " << u.Id << " owner " << u.Owner << " HP " << u.HP << "\n";
+  f << "ClientNumber " << ClientNumber << "\nPlayerId " << PlayerId << "\nclients " << ClientCount() << "\n";
+  for (const auto& u : Units)
+    f << "unit " << u->Id << " owner " << u->Owner << " HP " << u->HP << " cell " << u->Cell.x << " " << u->Cell.y << "\n";
+  f << "console " << ConsoleLines[0] << "\n";
   f.close();
   _exit(done ? 0 : 2);
 }
@@ -237,8 +235,9 @@ TEST(TwoHosts, JoinChatCreateDamageAndLeave) {
     EXPECT_TRUE(Has(*r, "Player #0 says : hello from A"));
     EXPECT_TRUE(Has(*r, "Unit 0 has lost 500 HP"));
     // The unit B asked for, owned by player 2, in both worlds, damaged once.
-    EXPECT_NE(r->state.find("unit 0 owner 2 HP 500\n"), std::string::npos);
+    EXPECT_NE(r->state.find("unit 0 owner 2 HP 500 cell 62 62\n"), std::string::npos);
     EXPECT_EQ(r->state.find("unit 1 "), std::string::npos);
+    EXPECT_NE(r->state.find("console Connection closed\n"), std::string::npos);  // the store saw it all too
   }
   // The leave request freed B's slot; A is alone in its table again.
   EXPECT_TRUE(std::any_of(A.lines.begin(), A.lines.end(),
