@@ -163,6 +163,28 @@ BENCHMARK(BM_UpdateGame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Route computation, measured apart from the update: ComputePath for units of
+// the 10,000-unit world to a cell 30 columns further on and 10 rows up (around
+// the units in between), including its "path : " log lines.
+void BM_ComputePath(benchmark::State& state) {
+  ScratchDir dir;
+  FrameClock = TFrameClock{};
+  FrameClock.Now = 1000000;
+  BuildWorld(10000, false);
+  CreatePathSearch(MapCells, MapCells);
+  size_t i = 0;
+  int64_t waypoints = 0;
+  for (auto _ : state) {
+    TUnit& u = *Units[i];
+    ComputePath(u, {std::min(u.Cell.x + 30, MapCells - 8), std::min(u.Cell.y + 21, MapCells - 8)});
+    waypoints += u.Path.Count();
+    i = (i + 97) % Units.size();
+  }
+  state.counters["waypoints_per_route"] = benchmark::Counter(double(waypoints) / state.iterations());
+  ClearWorld();
+}
+BENCHMARK(BM_ComputePath)->Unit(benchmark::kMicrosecond);
+
 // Heap bytes per idle unit created with CreateUnit (the unit record, its label
 // and its own copy of the type's lists), plus sizeof(TUnit) for reference.
 void BM_IdleUnitMemory(benchmark::State& state) {

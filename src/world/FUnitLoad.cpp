@@ -81,6 +81,14 @@ void UpdateGame() {
   const int64_t now = FrameClock.Now;
   const size_t count = Units.size();
   for (size_t i = 0; i < count; ++i) {
+    // The units live apart on the heap and the update is bound by memory:
+    // fetch the working set of a unit a few places ahead, and its next
+    // waypoint, while this one is worked on.
+    if (i + 8 < count) {
+      const char* ahead = reinterpret_cast<const char*>(Units[i + 8].get());
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);  // the hot fields
+    }
+    if (i + 4 < count) __builtin_prefetch(Units[i + 4]->Path.Peek());
     TUnit& u = *Units[i];
     const uint8_t kind = u.CurrentOrder.Kind;
     if (IsUnitTargeted(kind) && now - u.LastPathTime > RouteRefreshInterval && u.CurrentOrder.Target->Moving) {

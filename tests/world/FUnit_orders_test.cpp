@@ -326,4 +326,29 @@ TEST_F(OrdersTest, ConstructionByWorkersInReach) {
   EXPECT_EQ(far.CurrentOrder.Kind, OrderNone);
 }
 
+TEST_F(OrdersTest, ReachAndHalfSizesByKind) {
+  TUnit& u = Make(50, 50, Type(3));
+  TUnit& target = Make(70, 70, Type(5));
+  TAbility spell;
+  spell.range = 7;
+  struct Case {
+    uint8_t kind;
+    int32_t reach;
+    double halfSizes;
+  };
+  const Case cases[] = {{OrderNone, 0, 1.5}, {OrderMove, 0, 1.5},   {OrderFollow, 20, 3.5},
+                        {OrderAttack, 1, 3.5}, {OrderBuild, 1, 3.5}, {OrderCast, 7, 3.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    u.CurrentOrder = Order{};
+    u.CurrentOrder.Kind = c.kind;
+    if (IsUnitTargeted(c.kind)) u.CurrentOrder.Target = &target;
+    if (c.kind == OrderCast) u.CurrentOrder.Ability = &spell;
+    EXPECT_EQ(KindReach(u), c.reach);
+    EXPECT_EQ(HalfSizes(u), c.halfSizes);
+  }
+  u.Path.Push({53, 54});
+  EXPECT_EQ(DistanceToWaypoint(u), 5);
+}
+
 }  // namespace
