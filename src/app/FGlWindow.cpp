@@ -6,18 +6,63 @@
 #include <cstdio>
 
 #include "app/FBuild.h"
+#include "assets/FFonts.h"
+#include "assets/FTextures.h"
+#include "interface/FInterfaceDraw.h"
+#include "network/FNetwork.h"
+#include "network/FTransmit.h"
 #include "app/FFPS.h"
 #include "app/FLogs.h"
 #include "app/FResolution.h"
 #include "input/FKeys.h"
+#include "input/FSelection.h"
+#include "render/FCursor.h"
 #include "render/FDisplay.h"
+#include "render/FLoader.h"
+#include "render/FTerrain.h"
 #include "render/FView.h"
 #include "scripting/FLua.h"
+#include "world/FUnitLoad.h"
 
 SDL_Window* ModelFrame = nullptr;
 
 namespace {
 bool Terminating = false;
+
+// The console's first lines: how to play. zabu-lite frames them with blank lines.
+void WriteWelcomeText() {
+  static constexpr const char* Lines[] = {
+      "Welcome to Project Tavrin - Zabu",
+      "Here are some controls to start with:",
+      "Misc:",
+      "  - Escape to quit",
+      "  - F2 to create a zerg under the cursor",
+      "Selection:",
+      "  - Left Click to select a unit",
+      "  - Ctrl Left Click to select all nearby units of the same type",
+      "  - Shift Left Click to add/remove unit from selection",
+      "  - Left Drag to select multiple units",
+      "  - 0..9 to select a unit group",
+      "  - Ctrl + 0..9 to set a unit group",
+      "  - Shift + 0..9 to add selected units to the group",
+      "Control:",
+      "  - Right click on the map to move selected units",
+      "  - Shift Right click on the map to make a movement path",
+      "  - Right click to follow a friendly unit",
+      "  - Right click to attack an hostile unit",
+      "  - Zerg: 'A' to use Speed ability on a friendly unit",
+      "  - Zerg: 'S' to build an Altar",
+      "Chat:",
+      "  - Enter to display the chatbox and send a message",
+      "  - /connect <ip_server> <ip_self> to connect to a server",
+      "Enjoy !",
+  };
+  for (const char* line : Lines) {
+    if (LiteBuild && line == Lines[23]) ConsoleAddLine("");
+    ConsoleAddLine(line);
+    if (LiteBuild && line == Lines[0]) ConsoleAddLine("");
+  }
+}
 }
 
 void RequestTermination() { Terminating = true; }
@@ -38,20 +83,20 @@ void FormCreate() {
   ScriptingReady = false;        // 1. nothing reaches the interface script yet
                                  // 2. idle/activation handlers: the loop in RunApplication
   SetDisplayDefaults();          // 3. display defaults and mode
-                                 // 4. game state: SetUpWorld
+  SetUpWorld();                  // 4. definitions, containers, MD5 check, grid, path search
   OpenLog();                     // 5. log file with its header
   StartFrameClock();             // 6.
   FillScrollBindings();          // 7.
   CreateRenderingContext(ModelFrame);  // 8. (loads the default font)
-                                 // 9. pointer: InitPointer
-                                 // 10. font cache
+  InitPointer();                 // 9. our own cursor replaces the system pointer
+  CreateFontCache();             // 10.
                                  // 11. interface and scripts: LoadInterface
-                                 // 12. welcome text on the console
+  WriteWelcomeText();            // 12.
   InitCamera();                  // 13.
-                                 // 14. terrain
-                                 // 15. network endpoint and client table
-                                 // 16. texture cache
-                                 // 17. model set: LoadModelSet
+  InitTerrain();                 // 14.
+  StartNetwork();                // 15. endpoint and client table
+  CreateTextureCache();          // 16.
+  LoadModelSet();                // 17.
 }
 
 void FormDestroy() {
@@ -65,9 +110,9 @@ void FormDestroy() {
 // One pass of the frame loop.
 void AppIdle() {
   TickFrameClock();  // 1.
-                     // 2. poll the network once
+  PollNetwork();     // 2. at most one datagram
   DrawFrame(false);  // 3.
-                     // 4. advance the game: UpdateGame
+  UpdateGame();      // 4.
 }
 
 void AppActivate() { ApplyDisplayMode(); }
@@ -112,8 +157,11 @@ void HandleWindowEvent(const SDL_Event& e) {
       MouseMoved(e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_LEFT) LeftButtonDown();
+      else if (e.button.button == SDL_BUTTON_RIGHT) RightButtonDown();
+      break;
     case SDL_MOUSEBUTTONUP:
-      // Selection, orders and placement arrive with the input step.
+      if (e.button.button == SDL_BUTTON_LEFT) LeftButtonUp();
       break;
     default:
       break;

@@ -38,8 +38,16 @@ void RestoreDisplayMode();
 // Asks for the pixel format; must run before the window is created.
 void RequestPixelFormat();
 
-// Double-buffered RGBA with a 24-bit depth buffer on the window, made current.
-// Raises when no context can be had (start-up stops there).
+// Double-buffered RGBA with a 24-bit depth buffer on the window, made current,
+// then the default font. Raises when no context can be had (start-up stops there).
 void CreateRenderingContext(SDL_Window* panel);
+// The context alone, without the font (tests that bring no font file).
+void MakeRenderingContext(SDL_Window* panel);
 void ReleaseRenderingContext();
 bool HasRenderingContext();
+
+// The ARB multitexture entry points, looked up by name when the context is
+// created (argument: a texture unit enum, GL_TEXTURE0_ARB + i).
+using TGlTextureUnitProc = void (*)(unsigned int unit);
+extern TGlTextureUnitProc ActiveTextureARB;
+extern TGlTextureUnitProc ClientActiveTextureARB;

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "app/FGlWindow.h"
+#include "assets/FFonts.h"
 #include "app/FResolution.h"
+
+TGlTextureUnitProc ActiveTextureARB = nullptr;
+TGlTextureUnitProc ClientActiveTextureARB = nullptr;
 
 namespace {
 SDL_GLContext Context = nullptr;
@@ -72,7 +76,7 @@ void RestoreDisplayMode() {
     SDL_SetWindowFullscreen(w, 0);
 }
 
-void CreateRenderingContext(SDL_Window* panel) {
+void MakeRenderingContext(SDL_Window* panel) {
   if (Context) ReleaseRenderingContext();
   // The pixel format (double buffer, RGBA 8 bits each, depth 24) was asked for
   // when the window was created: on X11 it is fixed by the window's visual.
@@ -89,9 +93,19 @@ void CreateRenderingContext(SDL_Window* panel) {
     ReleaseRenderingContext();
     throw std::runtime_error("No OpenGL pixel format with a depth buffer is available");
   }
+  ActiveTextureARB = reinterpret_cast<TGlTextureUnitProc>(SDL_GL_GetProcAddress("glActiveTextureARB"));
+  ClientActiveTextureARB = reinterpret_cast<TGlTextureUnitProc>(SDL_GL_GetProcAddress("glClientActiveTextureARB"));
+  if (!ActiveTextureARB || !ClientActiveTextureARB) {
+    ReleaseRenderingContext();
+    throw std::runtime_error("OpenGL without the ARB multitexture extension");
+  }
   glClearDepth(1.0);
   glDepthFunc(GL_LESS);
-  // Default font "Fonts/Thorndale14.glf" is loaded here once fonts exist.
+}
+
+void CreateRenderingContext(SDL_Window* panel) {
+  MakeRenderingContext(panel);
+  LoadDefaultFont();  // "Fonts/Thorndale14.glf", the interface's measuring font
 }
 
 void ReleaseRenderingContext() {

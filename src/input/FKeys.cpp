@@ -1,7 +1,21 @@
 // Key bindings and keyboard commands.
 #include "input/FKeys.h"
 
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "app/FBuild.h"
 #include "app/FGlWindow.h"
+#include "app/FLogs.h"
+#include "interface/FInterfaceDraw.h"
+#include "network/FNetwork.h"
+#include "network/FTransmit.h"
+#include "render/FCursor.h"
+#include "world/FUnit.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
 
 std::array<int32_t, KeyBindingCount> KeyBindings{};
 
@@ -19,14 +33,90 @@ bool IsBindingDown(int index) {
   return IsKeyDown(KeyBindings[index]);
 }
 
-void KeyCommand(int vk) {
-  switch (vk) {
-    case VK::Escape:
-      // The leave request and the closing of the endpoint come first once the
-      // network exists.
-      RequestTermination();
-      break;
-    default:
-      break;
+namespace {
+
+bool FirstSelectedIs(const char* typeName) {
+  return !Selection.empty() && Selection.front()->Attributes.name == typeName;
+}
+
+void Quit() {
+  if constexpr (!LiteBuild) SendLeaveRequest(ServerAddress, OwnAddress);
+  StopNetwork();
+  RequestTermination();
+}
+
+// A unit of the first type under the pointer: through the server in zabu,
+// at once and for a random side in zabu-lite.
+void CreateUnitUnderPointer() {
+  if (UnitTypes.empty()) return;
+  const int32_t x = Mouse.GroundX, y = Mouse.GroundY;
+  const int32_t cx = x / CellSize, cy = y / CellSize;
+  if (!(CanPlace(UnitTypes[0].size, cx, cy) && x >= 0 && y >= 0)) return;
+  if constexpr (LiteBuild) {
+    static std::mt19937 random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    CreateUnit(x, y, UnitTypes[0], std::uniform_int_distribution<int32_t>(1, 2)(random));
+  } else {
+    SendCreateUnitRequest(x, y, 0, ClientNumber + 1);
+    WriteLog("Unit " + std::to_string(Units.size()) + " Created at position : " + std::to_string(cx) + " " +
+                 std::to_string(cy),
+             0);
+  }
+}
+
+void GroupKey(int g) {
+  std::vector<TUnit*>& group = Groups[static_cast<size_t>(g)];
+  const bool ctrl = IsKeyDown(VK::LControl), shift = IsKeyDown(VK::Shift);
+  if (ctrl && !Selection.empty()) {
+    if (Selection.front()->Owner == 1) group = Selection;
+  } else if (!ctrl && !shift && !group.empty()) {
+    // Recall: no selection limit and no selection-changed event.
+    for (TUnit* u : Selection) u->Selected = false;
+    Selection = group;
+    for (TUnit* u : Selection) u->Selected = true;
+  } else if (shift && !Selection.empty() && Selection.front()->Owner == 1) {
+    for (TUnit* u : Selection)
+      if (NotInGroup(*u, g)) group.push_back(u);
+  }
+  if (ctrl && Selection.empty()) SetWarning("No unit selected");
+}
+
+}  // namespace
+
+void KeyCommand(int code) {
+  if (code == VK::Escape) {
+    Quit();
+  } else if (code == VK::F1) {
+    // Interface reload: with the interface.
+  } else if (code == VK::F1 + 1) {  // F2
+    CreateUnitUnderPointer();
+  } else if (code == VK::F1 + 3) {  // F4
+    if (FirstSelectedIs("Zergling")) {
+      TUnit& u = *Selection.front();
+      if (!u.Attributes.spells.empty()) Cast(u, u, *u.Attributes.spells[0]);
+    }
+  } else if (code == VK::F1 + 4) {  // F5
+    if (Selection.size() == 1) SendDamageRequest(Selection.front()->Id, 500);
+    else ConsoleAddLine("Not exactly 1 Unit selected !");
+  } else if (code == VK::F1 + 5) {  // F6
+    if constexpr (!LiteBuild) ConsoleAddLine("You are client #" + std::to_string(ClientNumber));
+  } else if (code >= '0' && code <= '9') {
+    GroupKey(code - '0');
+  } else if (code == 'A') {
+    if (FirstSelectedIs("Zergling")) {
+      Mouse.AbilityTargeting = !Mouse.AbilityTargeting;
+      Mouse.Placing = false;
+      SetCursorKind(CursorTargeting, false, false, false, false);
+    }
+  } else if (code == 'S') {
+    if (!Selection.empty() && !Selection.front()->Attributes.buildings.empty()) {
+      Mouse.Placing = true;
+      Mouse.AbilityTargeting = false;
+      SetCursorKind(CursorNormal, false, false, false, false);
+    }
+  } else if (code == VK::Delete) {
+    if (!Selection.empty()) {
+      TUnit& u = *Selection.front();
+      ApplyDamage(u, static_cast<int32_t>(std::nearbyint(u.HP + 1.0)));
+    }
   }
 }

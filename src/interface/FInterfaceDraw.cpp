@@ -12,3 +12,8 @@ void ConsoleAddLine(const std::string& text) {
   ConsoleLines[0] = text;
   ForwardLine(text);
 }
+
+void DeliverEvent(int32_t event) {
+  // No interface frames exist yet, so no "OnEvent" script can run.
+  (void)event;
+}

@@ -2,6 +2,7 @@
 // FInterfaceDrawGL.cpp.)
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 
 inline constexpr int ConsoleLineCount = 36;
@@ -11,3 +12,7 @@ extern std::array<std::string, ConsoleLineCount> ConsoleLines;
 
 // Stores the line (the oldest drops out) and hands it to the interface script.
 void ConsoleAddLine(const std::string& text);
+
+// Delivers an interface event (1: the unit selection changed) to the frames'
+// "OnEvent" scripts. Nothing receives it until the interface is loaded.
+void DeliverEvent(int32_t event);

@@ -1,6 +1,7 @@
 // The pointer: where it is, what lies under it, and the input modes the mouse
 // and keyboard handlers switch. This header and FCursor.cpp hold the plain
-// state; the picking pass and the drawing live in FCursorGL.cpp.
+// state and the cursor's look; the picking pass and the drawing live in
+// FCursorGL.cpp.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,3 +34,37 @@ extern TMouse Mouse;
 
 // Stores the kind; ORs the scroll flags in when any is set, else clears all four.
 void SetCursorKind(int32_t kind, bool left, bool right, bool up, bool down);
+
+// ---- The drawn cursor (decisions here; drawing and picking in FCursorGL.cpp)
+
+// Texture rectangle of sprite cell k of the 8 x 4 cursor sheet.
+struct TCursorCell {
+  float s0, s1, t0, t1;
+};
+TCursorCell CursorCell(int64_t k);
+
+// Triangle wave between 0.5 and 1, period 1000 ms.
+double CursorPulse(int64_t now);
+
+// What DrawCursor shows this frame.
+struct TCursorLook {
+  int32_t Kind = CursorNormal;  // 4, 9, 2 (targeting, nothing under it) or 6 (scroll arrow)
+  int64_t Cell = 3;             // sprite cell
+  bool Coloured = false;        // false: the current colour stays
+  float R = 1, G = 1, B = 1;
+};
+// ownHit: the first unit under the pointer belongs to the local team.
+TCursorLook CursorLook(const TMouse& m, int64_t now, bool ownHit);
+
+// Rotation of the scroll arrow (degrees, overlay y downward) for the scroll flags.
+double ArrowAngle(bool left, bool right, bool up, bool down);
+
+// Hides the system pointer and starts in the normal kind.
+void InitPointer();
+// The picking pass: sets Hovering and Hits.
+void PickUnits();
+// Sets GroundX, GroundY from the matrices SetupView left.
+void UnprojectPointer();
+void DrawCursor();
+void DrawSelectionBox(double x1, double y1, double x2, double y2);
+void DrawColouredQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);

@@ -1,20 +1,52 @@
-// Frame drawing: the passes of one frame, in order.
-#include "render/FDisplay.h"
-
+// Frame drawing: the passes of one frame, in order, and the scene they draw.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "app/FGlWindow.h"
+#include "app/FResolution.h"
+#include "render/FCursor.h"
+#include "render/FDisplay.h"
+#include "render/FLoader.h"
+#include "render/FTerrain.h"
 #include "render/FView.h"
 
+int32_t NameCounter = 0;
+
 void DrawFrame(bool picking) {
-  // The colour buffer is cleared too until the terrain covers the view.
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // Black where the view reaches past the map's far edge, rather than
+  // whatever the previous frame left there.
+  glClearColor(0, 0, 0, 1);
   glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
   EdgeScroll();
-  // picking pass: PickUnits
+  PickUnits();
   SetupView();
-  // UnprojectPointer; depth test; DrawScene; DrawCursor
+  UnprojectPointer();
+  glEnable(GL_DEPTH_TEST);
+  DrawScene(false);
+  DrawCursor();
   glFlush();
   SDL_GL_SwapWindow(ModelFrame);
+}
+
+void DrawScene(bool picking) {
+  NameCounter = 0;
+  if (!picking) DrawTerrain();
+  DrawUnits(picking);
+  DrawOverlay(picking);
+  glLoadName(static_cast<GLuint>(NameCounter));
+}
+
+void DrawOverlay(bool picking) {
+  if (picking) return;
+  const int width = ViewportSize.Width, height = ViewportSize.Height;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, width, height, 0);  // one unit per pixel, origin top-left, y downward
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  if (Mouse.Dragging) DrawSelectionBox(Mouse.DragStartX, Mouse.DragStartY, Mouse.X, Mouse.Y);
+  // The interface, scaled from its root frame's design size, is drawn here
+  // once it exists.
 }

@@ -24,7 +24,7 @@ struct ContextTest : ::testing::Test {
 };
 
 TEST_F(ContextTest, CreatesADoubleBufferedContextWithDepthAndTheInitialDepthState) {
-  CreateRenderingContext(ModelFrame);
+  MakeRenderingContext(ModelFrame);
   ASSERT_TRUE(HasRenderingContext());
   int doubleBuffer = 0, depth = 0, red = 0;
   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &doubleBuffer);
@@ -42,11 +42,11 @@ TEST_F(ContextTest, CreatesADoubleBufferedContextWithDepthAndTheInitialDepthStat
 }
 
 TEST_F(ContextTest, ReleaseLeavesNoContextCurrentAndCreateAgainWorks) {
-  CreateRenderingContext(ModelFrame);
+  MakeRenderingContext(ModelFrame);
   ReleaseRenderingContext();
   EXPECT_FALSE(HasRenderingContext());
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
-  CreateRenderingContext(ModelFrame);
+  MakeRenderingContext(ModelFrame);
   EXPECT_TRUE(HasRenderingContext());
   EXPECT_NE(SDL_GL_GetCurrentContext(), nullptr);
 }

@@ -23,7 +23,7 @@ struct GlAssetTest : ::testing::Test {
     RequestPixelFormat();
     window = SDL_CreateWindow("assets", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    CreateRenderingContext(window);
+    MakeRenderingContext(window);
     ASSERT_TRUE(HasRenderingContext());
   }
   void TearDown() override {

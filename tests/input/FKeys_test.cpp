@@ -50,3 +50,164 @@ TEST(KeyBindings, IndexOutsideTheTableIsNeverDown) {
 }
 
 }  // namespace
+
+// ---- Keyboard commands over a small world --------------------------------
+
+#include "InputFixture.h"
+#include "interface/FInterfaceDraw.h"
+#include "network/FNetwork.h"
+#include "network/FTransmit.h"
+#include "app/FGlWindow.h"
+
+namespace {
+
+struct KeyCommandTest : InputTest {
+  TAbility frenzy, speed;
+  void SetUp() override {
+    InputTest::SetUp();
+    frenzy.name = "Frenzy";
+    frenzy.target = "Self";
+    frenzy.attack = 5;
+    frenzy.duration = 10;
+    speed.name = "Speed";
+    speed.target = "Friendly";
+    UnitTypes[Soldier].spells = {&frenzy, &speed};
+    UnitTypes[Soldier].buildings = {&UnitTypes[Altar]};
+  }
+  void Select(std::initializer_list<TUnit*> units) {
+    for (TUnit* u : Selection) u->Selected = false;
+    Selection = units;
+    for (TUnit* u : Selection) u->Selected = true;
+  }
+};
+
+TEST_F(KeyCommandTest, AbilityAndBuildingHotkeysSwitchThePointerModes) {
+  TUnit& z = Make(Soldier, 1, 100, 100);
+  TUnit& w = Make(Worker, 1, 102, 100);
+  KeyCommand('A');  // nothing selected
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  EXPECT_EQ(Mouse.Kind, CursorNormal);
+  Select({&w});
+  KeyCommand('A');  // not a "Zergling"
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  KeyCommand('S');  // the worker can build
+  EXPECT_TRUE(Mouse.Placing);
+  Select({&z});
+  KeyCommand('A');
+  EXPECT_TRUE(Mouse.AbilityTargeting);
+  EXPECT_FALSE(Mouse.Placing);
+  EXPECT_EQ(Mouse.Kind, CursorTargeting);
+  KeyCommand('A');  // off again, the targeting cursor stays
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  EXPECT_EQ(Mouse.Kind, CursorTargeting);
+  KeyCommand('S');
+  EXPECT_TRUE(Mouse.Placing);
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  EXPECT_EQ(Mouse.Kind, CursorNormal);
+  z.Attributes.buildings.clear();  // the unit's own copy of its type
+  Mouse.Placing = false;
+  KeyCommand('S');  // nothing to build
+  EXPECT_FALSE(Mouse.Placing);
+}
+
+TEST_F(KeyCommandTest, F4CastsTheFirstSpellOnItselfAndDeleteKills) {
+  TUnit& z = Make(Soldier, 1, 100, 100);
+  TUnit& other = Make(Soldier, 1, 110, 100);
+  const int32_t damage = z.Damage;
+  KeyCommand(VK::F1 + 3);  // nothing selected
+  EXPECT_EQ(z.Damage, damage);
+  Select({&z, &other});
+  KeyCommand(VK::F1 + 3);
+  EXPECT_EQ(z.Damage, damage + 5);
+  EXPECT_EQ(other.Damage, damage);
+  z.HP = 37.4;
+  KeyCommand(VK::Delete);
+  EXPECT_TRUE(z.Dead);
+  EXPECT_EQ(Selection, std::vector<TUnit*>{&other});
+}
+
+TEST_F(KeyCommandTest, F5NeedsExactlyOneUnitAndF6TellsTheClientNumber) {
+  TUnit& a = Make(Soldier, 1, 100, 100);
+  TUnit& b = Make(Soldier, 1, 110, 100);
+  Select({&a, &b});
+  KeyCommand(VK::F1 + 4);
+  EXPECT_EQ(ConsoleLines[0], "Not exactly 1 Unit selected !");
+  ClientNumber = 3;
+  KeyCommand(VK::F1 + 5);
+  EXPECT_EQ(ConsoleLines[0], "You are client #3");
+  ClientNumber = 0;
+}
+
+TEST_F(KeyCommandTest, GroupKeys) {
+  TUnit& a = Make(Soldier, 1, 100, 100);
+  TUnit& b = Make(Soldier, 1, 110, 100);
+  TUnit& c = Make(Soldier, 1, 120, 100);
+  TUnit& enemy = Make(Soldier, 2, 130, 100);
+  Select({&a, &b});
+  KeysDown = {VK::LControl};
+  KeyCommand('3');  // store
+  EXPECT_EQ(Groups[3], (std::vector<TUnit*>{&a, &b}));
+  KeysDown = {VK::RControl};
+  Select({&c});
+  KeyCommand('3');  // right Ctrl is no Ctrl: recall
+  EXPECT_EQ(Selection, (std::vector<TUnit*>{&a, &b}));
+  EXPECT_FALSE(c.Selected);
+  EXPECT_TRUE(a.Selected && b.Selected);
+  KeysDown = {VK::Shift};
+  Select({&c, &a});
+  KeyCommand('3');  // add the ones not yet in it
+  KeyCommand('3');
+  EXPECT_EQ(Groups[3], (std::vector<TUnit*>{&a, &b, &c}));
+  KeysDown = {VK::LControl};
+  Select({&enemy});
+  KeyCommand('3');  // team 2: nothing
+  EXPECT_EQ(Groups[3].size(), 3u);
+  Select({});
+  KeyCommand('4');
+  EXPECT_EQ(Warning.Text, "No unit selected");
+  EXPECT_TRUE(Groups[4].empty());
+  KeysDown = {};
+  Select({&b});
+  KeyCommand('4');  // an empty group leaves the selection alone
+  EXPECT_EQ(Selection, std::vector<TUnit*>{&b});
+}
+
+TEST_F(KeyCommandTest, RecallIgnoresTheSelectionLimit) {
+  std::vector<TUnit*> many;
+  for (int i = 0; i < 24; ++i) many.push_back(&Make(Soldier, 1, 50 + 2 * i, 60));
+  Groups[5] = many;
+  KeyCommand('5');
+  EXPECT_EQ(Selection.size(), 24u);
+}
+
+// F2 goes through the network: the request to the server (itself), then the
+// server's relay back; the unit exists after the second poll.
+TEST_F(KeyCommandTest, F2CreatesAUnitUnderThePointerThroughTheLoopback) {
+  NetworkPort = static_cast<uint16_t>(20000 + getpid() % 20000);
+  StartNetwork();
+  while (PollNetwork() >= 0) {}  // the client-number notice
+  Mouse.GroundX = 1000;
+  Mouse.GroundY = 2000;
+  KeyCommand(VK::F1 + 1);
+  EXPECT_TRUE(Units.empty());
+  EXPECT_NE(ReadFileBytes(LogFileName).find("Debug: Unit 0 Created at position : 62 125\r\n"), std::string::npos);
+  for (int i = 0; i < 2 && Units.empty(); ++i)
+    for (int tries = 0; tries < 200 && PollNetwork() < 0; ++tries) usleep(1000);
+  ASSERT_EQ(Units.size(), 1u);
+  EXPECT_TRUE(SamePoint(Units[0]->Cell, TgridPoint{62, 125}));
+  EXPECT_EQ(Units[0]->Owner, ClientNumber + 1);
+  // Blocked or off the map: nothing is sent and nothing logged.
+  const std::string log = ReadFileBytes(LogFileName);
+  KeyCommand(VK::F1 + 1);  // the new unit stands there
+  Mouse.GroundX = -5;
+  KeyCommand(VK::F1 + 1);
+  EXPECT_EQ(ReadFileBytes(LogFileName), log);
+  StopNetwork();
+}
+
+TEST_F(KeyCommandTest, EscapeEndsTheProgram) {
+  KeyCommand(VK::Escape);
+  EXPECT_TRUE(TerminationRequested());
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ struct GlContextTest : ::testing::Test {
     RequestPixelFormat();
     ModelFrame = SDL_CreateWindow(WindowCaption, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(ModelFrame, nullptr) << SDL_GetError();
-    CreateRenderingContext(ModelFrame);
+    MakeRenderingContext(ModelFrame);
     ViewportSize = {width, height};
   }
   void TearDown() override {

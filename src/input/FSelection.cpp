@@ -1,0 +1,215 @@
+// Selection, orders and building placement by mouse.
+#include "input/FSelection.h"
+
+#include <algorithm>
+
+#include "app/FBuild.h"
+#include "app/FFPS.h"
+#include "input/FKeys.h"
+#include "interface/FInterfaceDraw.h"
+#include "render/FCursor.h"
+#include "world/FUnit.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
+
+namespace {
+
+bool ShiftHeld() { return IsKeyDown(VK::Shift); }
+bool CtrlHeld() { return IsKeyDown(VK::LControl); }  // the left Ctrl key only
+
+void SelectionChanged() {
+  if constexpr (!LiteBuild) DeliverEvent(1);
+}
+
+TUnit* UnitAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= Units.size()) return nullptr;
+  return Units[static_cast<size_t>(index)].get();
+}
+
+int32_t IndexOf(const TUnit* u) {
+  for (size_t i = 0; i < Units.size(); ++i)
+    if (Units[i].get() == u) return static_cast<int32_t>(i);
+  return -1;
+}
+
+bool OwnUnit(const TUnit& u) { return u.Owner == PlayerId; }
+bool IsBuilding(const TUnit& u) { return u.Attributes.isbuilding; }
+
+// An empty selection counts as the local player's: Shift-clicking own units
+// with nothing selected adds them.
+bool SelectionIsOwn() { return Selection.empty() || OwnUnit(*Selection.front()); }
+
+// The same-type collection added to the selection: the first entry without
+// the building test, then up to eleven more that are not buildings.
+void AddSameType(const std::vector<TUnit*>& list) {
+  const int m = std::min(static_cast<int>(list.size()) - 1, 11);
+  if (m < 0) return;
+  AddToSelection(IndexOf(list[0]));
+  for (int k = 1; k <= m; ++k)
+    if (!IsBuilding(*list[static_cast<size_t>(k)])) AddToSelection(IndexOf(list[static_cast<size_t>(k)]));
+}
+
+void AddOwnNonBuildingHits() {
+  for (int32_t h : Mouse.Hits)
+    if (TUnit* u = UnitAt(h); u && OwnUnit(*u) && !IsBuilding(*u)) AddToSelection(h);
+}
+
+void SelectOnRelease(bool dbl) {
+  const bool shift = ShiftHeld(), ctrl = CtrlHeld();
+  TUnit* first = UnitAt(Mouse.Hits.front());
+  if (!first) return;  // the unit list changed since the picking pass
+  if (AnyHitOwn()) {
+    if (shift && (ctrl || dbl)) {
+      AddSameType(CollectSameTypeNear());
+    } else if (shift) {
+      if (Mouse.Hits.size() == 1 && first->Selected) {
+        RemoveFromSelection(Mouse.Hits.front());
+      } else if (SelectionIsOwn()) {
+        AddToSelection(Mouse.Hits.front());
+        AddOwnNonBuildingHits();
+      }
+    } else if (ctrl || dbl) {
+      ClearSelection();
+      AddSameType(CollectSameTypeNear());
+    } else {
+      ClearSelection();
+      if (Mouse.Hits.size() == 1) AddToSelection(Mouse.Hits.front());
+      else AddOwnNonBuildingHits();
+    }
+  } else if (shift) {
+    const bool selected = first->Selected;
+    ClearSelection();
+    if (!selected) AddToSelection(Mouse.Hits.front());
+  } else {
+    ClearSelection();
+    AddToSelection(Mouse.Hits.front());
+  }
+}
+
+// Left press in placement mode: the building goes on the block corner under
+// the pointer and the first selected unit starts building it.
+void PlaceBuilding() {
+  if (Selection.empty() || UnitTypes.size() <= 6) {
+    // Nobody to build it or to own it.
+    Mouse.Placing = false;
+    return;
+  }
+  const int32_t cx = 4 * (Mouse.GroundX / 64), cy = 4 * (Mouse.GroundY / 64);
+  if (!CanPlace(UnitTypes[6].size, cx, cy)) {
+    SetWarning("Cannot build there !");
+    return;
+  }
+  Mouse.Placing = false;
+  TUnit& builder = *Selection.front();
+  TUnit& building = CreateUnit(CellSize * cx, CellSize * cy, UnitTypes[6], builder.Owner);
+  Order o;
+  o.Kind = OrderBuild;
+  o.Target = &building;
+  SetOrder(builder, o);
+}
+
+}  // namespace
+
+void ClearSelection() {
+  for (TUnit* u : Selection) u->Selected = false;
+  Selection.clear();
+  SelectionChanged();
+}
+
+void AddToSelection(int32_t unitIndex) {
+  TUnit* u = UnitAt(unitIndex);
+  if (!u || Selection.size() >= SelectionLimit) return;
+  if (std::find(Selection.begin(), Selection.end(), u) != Selection.end()) return;
+  u->Selected = true;
+  Selection.push_back(u);
+  SelectionChanged();
+}
+
+void RemoveFromSelection(int32_t unitIndex) {
+  TUnit* u = UnitAt(unitIndex);
+  if (!u) return;
+  u->Selected = false;
+  Selection.erase(std::remove(Selection.begin(), Selection.end(), u), Selection.end());
+  SelectionChanged();
+}
+
+bool AnyHitOwn() {
+  for (int32_t h : Mouse.Hits)
+    if (const TUnit* u = UnitAt(h); u && OwnUnit(*u)) return true;
+  return false;
+}
+
+std::vector<TUnit*> CollectSameTypeNear() {
+  std::vector<std::pair<int32_t, TUnit*>> near;
+  const TUnit* c = Mouse.Hits.empty() ? nullptr : UnitAt(Mouse.Hits.front());
+  if (!c) return {};
+  for (const auto& v : Units) {
+    if (v->Attributes.name != c->Attributes.name || !OwnUnit(*v)) continue;
+    const int32_t d = CellDistance(*c, *v);
+    if (d < SameTypeRadius) near.emplace_back(d, v.get());
+  }
+  std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TUnit*> result;
+  result.reserve(near.size());
+  for (const auto& [d, v] : near) result.push_back(v);
+  return result;
+}
+
+void LeftButtonDown() {
+  if (Mouse.Placing) {
+    PlaceBuilding();
+    return;
+  }
+  Mouse.Dragging = true;
+  Mouse.DragStartX = Mouse.X;
+  Mouse.DragStartY = Mouse.Y;
+  SetCursorKind(CursorNormal, false, false, false, false);
+}
+
+void LeftButtonUp() {
+  const double now = static_cast<double>(FrameClock.Now);
+  const bool dbl = Mouse.LastClickTime != 0 && Mouse.LastClickTime + DoubleClickInterval > now;
+  if (Mouse.Hovering && Mouse.Dragging && !Mouse.Hits.empty()) {
+    if (Mouse.AbilityTargeting) {
+      // No caster when the selection emptied meanwhile: nothing is cast.
+      TUnit* target = UnitAt(Mouse.Hits.front());
+      if (!Selection.empty() && target) {
+        TUnit& caster = *Selection.front();
+        if (caster.Attributes.spells.size() > 1) Cast(caster, *target, *caster.Attributes.spells[1]);
+      }
+      Mouse.AbilityTargeting = false;
+    } else if (!Mouse.Placing) {
+      SelectOnRelease(dbl);
+    }
+  }
+  Mouse.Dragging = false;
+  Mouse.LastClickTime = dbl ? 0 : now;
+}
+
+void RightButtonDown() {
+  if (Mouse.Dragging) return;
+  if (Mouse.Placing) {
+    Mouse.Placing = false;
+    return;
+  }
+  if (Mouse.GroundX < 0 || Mouse.GroundY < 0) return;
+  TUnit* target = Mouse.Hovering && !Mouse.Hits.empty() ? UnitAt(Mouse.Hits.front()) : nullptr;
+  const bool shift = ShiftHeld();
+  // Copy: an order may not change the selection, but keep the walk independent of it.
+  const std::vector<TUnit*> selected = Selection;
+  for (TUnit* u : selected) {
+    if (IsBuilding(*u)) continue;
+    Order o;
+    if (target && target != u) {
+      o.Target = target;
+      if (target->Owner != u->Owner) o.Kind = OrderAttack;
+      else if (u->Attributes.repairer && IsBuilding(*target)) o.Kind = OrderBuild;
+      else o.Kind = OrderFollow;
+    } else {
+      o.Kind = OrderMove;
+      o.Cell = {Mouse.GroundX / CellSize, Mouse.GroundY / CellSize};
+    }
+    if (shift && u->CurrentOrder.Kind != OrderNone) QueueOrder(*u, o);
+    else SetOrder(*u, o);
+  }
+}
