@@ -10,7 +10,7 @@ PACKAGES=(
   libpugixml-dev liblua5.1-0-dev nettle-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick iproute2
 )
 
 missing=()
