@@ -1,0 +1,87 @@
+// The real frame (picking pass, terrain, units, overlay, cursor, swap) in a
+// 1280 x 1024 window on the game's own content, with 0, 200 and 1000 units in
+// view. Run under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" frame_gl_bench
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/FFPS.h"
+#include "app/FGlWindow.h"
+#include "app/FLogs.h"
+#include "app/FResolution.h"
+#include "assets/FTextures.h"
+#include "render/FCursor.h"
+#include "render/FDisplay.h"
+#include "render/FLoader.h"
+#include "render/FTerrain.h"
+#include "render/FView.h"
+#include "world/FUnitLoad.h"
+#include "world/Fmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool SetUpOnce() {
+  static bool ready = false;
+  if (ready) return true;
+  std::filesystem::current_path(ZABU_GAME_DIR);
+  std::error_code ec;
+  std::filesystem::create_directories("/tmp/zabu-bench", ec);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  RequestPixelFormat();
+  ModelFrame = SDL_CreateWindow("GlWindow", 0, 0, 1280, 1024, SDL_WINDOW_OPENGL);
+  if (!ModelFrame) return false;
+  SDL_GL_SetSwapInterval(0);
+  ViewportSize = {1280, 1024};
+  SetUpWorld();
+  OpenLog();
+  StartFrameClock();
+  MakeRenderingContext(ModelFrame);
+  CreateTextureCache();
+  InitCamera();
+  GenerateTerrain(1);
+  LoadModelSet();
+  Mouse.X = 640;
+  Mouse.Y = 512;
+  ready = true;
+  return true;
+}
+
+// n units spread over the view around the look-at point, every fourth an altar.
+void PlaceUnits(int n) {
+  Units.clear();
+  Selection.clear();
+  InitMap(MapCells, MapCells);
+  const int side = n > 0 ? static_cast<int>(std::ceil(std::sqrt(n))) : 0;
+  for (int i = 0; i < n; ++i) {
+    const int gx = i % side, gy = i / side;
+    const int x = 2560 - 560 + 1120 * gx / std::max(side, 1);
+    const int y = 2560 - 380 + 900 * gy / std::max(side, 1);
+    TUnit& u = CreateUnit(x, y, UnitTypes[i % 4 == 3 ? 6 : 0], 1 + i % 2);
+    u.Selected = i % 5 == 0;
+  }
+}
+
+void BM_Frame(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("no OpenGL window");
+    return;
+  }
+  PlaceUnits(static_cast<int>(state.range(0)));
+  DrawFrame(false);
+  for (auto _ : state) {
+    TickFrameClock();
+    DrawFrame(false);
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
