@@ -81,29 +81,30 @@ TEST_F(GameTextures, TheFilesTheEngineNamesExistAndDecode) {
   EXPECT_LT(team.g + team.b, 30);
 }
 
-// Mean difference between neighbouring texels across a column pair.
-double ColumnStep(const tga::Image& img, int xa, int xb, int y0) {
+// Mean difference between neighbouring texels across a column pair, over one cell's rows.
+double ColumnStep(const tga::Image& img, int xa, int xb, int y0, int rows) {
   double sum = 0;
-  for (int y = y0; y < y0 + 128; ++y) {
+  for (int y = y0; y < y0 + rows; ++y) {
     const tga::Rgba a = img.At(xa, y), b = img.At(xb, y);
     sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
   }
-  return sum / 128;
+  return sum / rows;
 }
 
 TEST_F(GameTextures, GrassCellsTileWithEachOtherWithoutSeams) {
   const tga::Image& g = Get("Textures/Ashen_Grass.tga");
-  ASSERT_EQ(g.width, 8 * 128);
-  ASSERT_EQ(g.height, 4 * 128);
+  const int n = g.width / 8;  // cell side
+  ASSERT_EQ(g.height, 4 * n);
+  ASSERT_GE(n, 32);
   // The border of every cell (the terrain uses columns 4-6) is the same, so
   // any cell may stand beside any other, and linear filtering at a cell's
   // edge mixes in only matching texels.
   for (int cy = 0; cy < 4; ++cy)
     for (int cx = 0; cx < 8; ++cx)
-      for (int i = 0; i < 128; ++i)
-        for (int e : {0, 1, 126, 127}) {
+      for (int i = 0; i < n; ++i)
+        for (int e : {0, n - 1}) {
           auto same = [&](int x, int y) {
-            const tga::Rgba a = g.At(cx * 128 + x, cy * 128 + y), b = g.At(4 * 128 + x, y);
+            const tga::Rgba a = g.At(cx * n + x, cy * n + y), b = g.At(4 * n + x, y);
             return a.r == b.r && a.g == b.g && a.b == b.b;
           };
           ASSERT_TRUE(same(e, i) && same(i, e)) << "cell " << cx << "," << cy << " at " << e << "," << i;
@@ -111,11 +112,13 @@ TEST_F(GameTextures, GrassCellsTileWithEachOtherWithoutSeams) {
   // Across a cell boundary (last column of one cell, first of the next) the
   // grass changes no more than between neighbouring columns inside a cell.
   double inside = 0;
-  for (int x = 10; x < 118; x += 9) inside += ColumnStep(g, 4 * 128 + x, 4 * 128 + x + 1, 0) / 12;
+  int samples = 0;
+  for (int x = 4; x < n - 5; x += 3, ++samples) inside += ColumnStep(g, 4 * n + x, 4 * n + x + 1, 0, n);
+  inside /= samples;
   for (int cy = 0; cy < 4; ++cy)
-    for (int cx = 4; cx <= 6; ++cx) EXPECT_LT(ColumnStep(g, cx * 128 + 127, 4 * 128, cy * 128), 1.6 * inside);
+    for (int cx = 4; cx <= 6; ++cx) EXPECT_LT(ColumnStep(g, cx * n + n - 1, 4 * n, cy * n, n), 1.6 * inside);
   // The variants differ inside.
-  EXPECT_GT(ColumnStep(g, 4 * 128 + 64, 5 * 128 + 64, 128), 2.0);
+  EXPECT_GT(ColumnStep(g, 4 * n + n / 2, 5 * n + n / 2, n, n), 2.0);
 }
 
 // Texel of cell k at (sx, sy), sy counted from the top of the drawn sprite:

@@ -169,12 +169,31 @@ Image RingTexture(bool light) {
 Image Solid(Rgba c) { return Image(8, 8, c); }
 
 // ---------------------------------------------------------------------------
-// Terrain atlas: 8 x 4 cells of 128 texels. Every cell shares one periodic
-// field along its border and has its own detail inside, so any cell sits
-// seamlessly beside any other (and beside itself under texture repeat).
+// Value noise in -0.5..0.5, periodic over `period` texels with `lattice`
+// points per period, its lattice shifted off the texel grid by `shift` so no
+// row or column is special (a lattice line has more contrast than the rest).
+float LatticeNoise(float x, float y, int period, int lattice, float shift, unsigned seed) {
+  float fx = (x + shift) * float(lattice) / float(period), fy = (y + shift * 0.7f) * float(lattice) / float(period);
+  int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+  float tx = fx - float(ix), ty = fy - float(iy);
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
+  auto H = [&](int a, int b) { return Rand01(unsigned((a % lattice + lattice) % lattice) + seed * 131u, unsigned((b % lattice + lattice) % lattice) + seed); };
+  float v0 = H(ix, iy) + (H(ix + 1, iy) - H(ix, iy)) * tx;
+  float v1 = H(ix, iy + 1) + (H(ix + 1, iy + 1) - H(ix, iy + 1)) * tx;
+  return v0 + (v1 - v0) * ty - 0.5f;
+}
+
+// Terrain atlas: 8 x 4 cells of 64 texels, one per world unit of a 64-unit
+// tile, so the game (which samples without mipmaps) never shrinks it much.
+// The grass itself is one field periodic over a cell, the same in every
+// cell, made only of features a few texels wide (lattices of unrelated
+// sizes, so no grid shows); what differs between cells (soft patches,
+// flowers, pebbles, earth) fades out before the border. So any cell sits
+// seamlessly beside any other, and beside itself under texture repeat.
 
 Image GrassAtlas() {
-  const int cellSize = 128;
+  const int cellSize = 64;
   Image img(8 * cellSize, 4 * cellSize);
   const Rgba dark{52, 78, 34}, mid{84, 112, 50}, light{128, 148, 74};
   for (int cy = 0; cy < 4; ++cy)
@@ -184,41 +203,31 @@ Image GrassAtlas() {
         for (int x = 0; x < cellSize; ++x) {
           float fx = float(x), fy = float(y);
           float edge = float(std::min({x, cellSize - 1 - x, y, cellSize - 1 - y}));
-          float w = Smooth(2, 20, edge);  // 0 on the shared border, 1 inside
-          float theta = w * kPi / 2;
-          float c = std::cos(theta), s = std::sin(theta);
-          // Zero-mean fields of the same make on the border and inside, mixed
-          // so their spread stays the same across the window: the border does
-          // not show as a band, and its share of the cell is small enough not
-          // to repeat visibly from tile to tile.
-          auto field = [&](int period, int octaves, unsigned seed) {
-            return (PeriodicNoise(fx, fy, period, octaves, seed) - 0.5f) * c +
-                   (PeriodicNoise(fx, fy, period, octaves, seed + 1000 + cellSeed) - 0.5f) * s;
-          };
-          float g = 0.4f * field(cellSize, 2, 1) + 0.35f * field(32, 2, 2) + 0.3f * field(8, 1, 3);
-          Rgba col = g < 0 ? Mix(dark, mid, 1 + g * 2.6f) : Mix(mid, light, g * 2.6f);
-          // Blade streaks: short vertical strokes of varying brightness.
-          float blade = w < 0.5f ? Rand01(unsigned(x), unsigned(y / 3)) : Rand01(unsigned(x) + 977u * cellSeed, unsigned(y / 3) + cellSeed);
-          col = Scale(col, 0.94f + 0.12f * blade);
-          float inner = Smooth(16, 30, edge);
+          float g = 0.1f * LatticeNoise(fx, fy, cellSize, 11, 0.37f, 1) + 0.4f * LatticeNoise(fx, fy, cellSize, 19, 0.61f, 2) +
+                    0.45f * LatticeNoise(fx, fy, cellSize, 29, 0.23f, 3) + 0.4f * LatticeNoise(fx, fy, cellSize, 43, 0.79f, 4);
+          float inner = Smooth(4, 24, edge);
+          g += inner * (0.25f * LatticeNoise(fx, fy, cellSize, 3, 0.5f, 10 + cellSeed) +
+                        0.15f * LatticeNoise(fx, fy, cellSize, 5, 0.3f, 20 + cellSeed));
+          Rgba col = g < 0 ? Mix(dark, mid, 1 + g * 2.0f) : Mix(mid, light, g * 2.0f);
+          inner = Smooth(8, 15, edge);
           if (inner > 0) {
             if (cx == 5 || cx == 0) {  // flowers
-              unsigned h = Hash(unsigned(x / 6) + cellSeed, unsigned(y / 6));
-              if ((h & 31) == 0) {
-                float px = float((x / 6) * 6 + 1 + int((h >> 8) % 4)), py = float((y / 6) * 6 + 1 + int((h >> 12) % 4));
+              unsigned h = Hash(unsigned(x / 4) + cellSeed, unsigned(y / 4));
+              if ((h & 15) == 0) {
+                float px = float((x / 4) * 4 + 1 + int((h >> 8) % 2)), py = float((y / 4) * 4 + 1 + int((h >> 12) % 2));
                 float d = std::hypot(fx - px, fy - py);
                 Rgba petal = (h >> 16) & 1 ? Rgba{240, 230, 120, 255} : Rgba{236, 236, 240, 255};
-                col = Mix(col, petal, inner * (1 - Smooth(0.8f, 1.6f, d)));
+                col = Mix(col, petal, inner * (1 - Smooth(0.5f, 1.0f, d)));
               }
             } else if (cx == 6 || cx == 1) {  // pebbles and bare earth
               float earth = PeriodicNoise(fx, fy, cellSize, 2, 300 + cellSeed);
               col = Mix(col, {116, 98, 70, 255}, inner * Smooth(0.58f, 0.72f, earth) * 0.8f);
-              unsigned h = Hash(unsigned(x / 10) + cellSeed * 3, unsigned(y / 10));
-              if ((h & 15) == 0) {
-                float px = float((x / 10) * 10 + 3 + int((h >> 8) % 4)), py = float((y / 10) * 10 + 3 + int((h >> 12) % 4));
+              unsigned h = Hash(unsigned(x / 6) + cellSeed * 3, unsigned(y / 6));
+              if ((h & 7) == 0) {
+                float px = float((x / 6) * 6 + 2 + int((h >> 8) % 2)), py = float((y / 6) * 6 + 2 + int((h >> 12) % 2));
                 float d = std::hypot((fx - px) * 0.8f, fy - py);
-                float lit = Clamp01(0.6f + 0.25f * (fy - py) - 0.1f * (fx - px));
-                col = Mix(col, Scale({150, 146, 138, 255}, 0.6f + 0.5f * lit), inner * (1 - Smooth(1.6f, 2.6f, d)));
+                float lit = Clamp01(0.6f + 0.4f * (fy - py) - 0.15f * (fx - px));
+                col = Mix(col, Scale({150, 146, 138, 255}, 0.6f + 0.5f * lit), inner * (1 - Smooth(0.9f, 1.6f, d)));
               }
             } else if (cx == 2 || cx == 3 || cx == 7) {  // drier grass
               col = Mix(col, {128, 120, 70, 255}, inner * 0.35f * PeriodicNoise(fx, fy, cellSize, 2, 400 + cellSeed));
