@@ -4,35 +4,13 @@
 # box, moves them, stores them as group 1, recalls the group, places an altar
 # with 'S' and a click, and quits with Escape. Checks the log and screenshots.
 #   play.sh <program> <game-folder>
-set -u
-prog="$1"; game="$2"
-name=$(basename "$prog")
-work=$(mktemp -d /tmp/zabu-e2e-XXXXXX)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/Logs/log.txt" ] && { echo "--- log"; head -50 "$work/Logs/log.txt"; }; \
-         [ -f "$work/stderr" ] && { echo "--- stderr"; cat "$work/stderr"; }; exit 1; }
+source "$(dirname "$0")/game.bash" "$@"
 # Pixels of the selection-circle cyan inside a region (WxH+X+Y) of a screenshot.
 cyan() { convert "$1" -crop "$2" +repage -alpha off -fx "(r<0.35 && g>0.6 && b>0.6) ? 1 : 0" \
          -format "%[fx:round(mean*w*h)]" info:; }
 
-cp -r "$game/." "$work/"
-cp "$prog" "$work/"
-cd "$work"
-"./$name" >stdout 2>stderr &
-pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(xdotool search --onlyvisible --name '^GlWindow$' 2>/dev/null | head -n1)
-  [ -n "$win" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window"
+start_game
+win=$(wait_for_window) || exit 1
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
 
@@ -79,12 +57,7 @@ kill -0 "$pid" 2>/dev/null || fail "the program died while playing"
 diff=$(compare -metric AE -fuzz 20% -extract 160x160+320+620 shot_created.png shot_built.png null: 2>&1 || true)
 [ "${diff%% *}" -ge 500 ] 2>/dev/null || fail "no altar drawn (changed pixels: $diff)"
 
-xdotool key Escape
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "still running 5 s after Escape"
-wait "$pid"; rc=$?
-pid=""
-[ $rc -eq 0 ] || fail "exit status $rc"
+quit_with_escape "$win"
 grep -q "^Zabu:" stderr && fail "an error was shown"
 mkdir -p /tmp/zabu-e2e-shots && cp shot_*.png /tmp/zabu-e2e-shots/ 2>/dev/null
 echo "PASS: $name played: creatures created, selected, moved, grouped, altar placed"
