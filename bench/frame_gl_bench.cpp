@@ -82,6 +82,33 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where a frame goes: the picking pass alone, and the drawn scene alone.
+void BM_PickingPass(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(static_cast<int>(state.range(0)));
+  DrawFrame(false);
+  for (auto _ : state) {
+    PickUnits();
+    glFinish();
+  }
+}
+BENCHMARK(BM_PickingPass)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderPass(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(static_cast<int>(state.range(0)));
+  DrawFrame(false);
+  for (auto _ : state) {
+    SetupView();
+    glEnable(GL_DEPTH_TEST);
+    if (state.range(1) & 1) DrawTerrain();
+    if (state.range(1) & 2) DrawUnits(false);
+    glFinish();
+  }
+}
+// second argument: 1 terrain, 2 units, 3 both
+BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
