@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/FBuild.h"
 #include "scripting/FLua.h"
 
 std::array<std::string, ConsoleLineCount> ConsoleLines;
@@ -16,4 +17,39 @@ void ConsoleAddLine(const std::string& text) {
 void DeliverEvent(int32_t event) {
   // No interface frames exist yet, so no "OnEvent" script can run.
   (void)event;
+}
+
+// The console's first lines: how to play. zabu-lite frames them with blank lines.
+void WriteWelcomeText() {
+  static constexpr const char* Lines[] = {
+      "Welcome to Project Tavrin - Zabu",
+      "Here are some controls to start with:",
+      "Misc:",
+      "  - Escape to quit",
+      "  - F2 to create a zerg under the cursor",
+      "Selection:",
+      "  - Left Click to select a unit",
+      "  - Ctrl Left Click to select all nearby units of the same type",
+      "  - Shift Left Click to add/remove unit from selection",
+      "  - Left Drag to select multiple units",
+      "  - 0..9 to select a unit group",
+      "  - Ctrl + 0..9 to set a unit group",
+      "  - Shift + 0..9 to add selected units to the group",
+      "Control:",
+      "  - Right click on the map to move selected units",
+      "  - Shift Right click on the map to make a movement path",
+      "  - Right click to follow a friendly unit",
+      "  - Right click to attack an hostile unit",
+      "  - Zerg: 'A' to use Speed ability on a friendly unit",
+      "  - Zerg: 'S' to build an Altar",
+      "Chat:",
+      "  - Enter to display the chatbox and send a message",
+      "  - /connect <ip_server> <ip_self> to connect to a server",
+      "Enjoy !",
+  };
+  for (const char* line : Lines) {
+    if (LiteBuild && line == Lines[23]) ConsoleAddLine("");
+    ConsoleAddLine(line);
+    if (LiteBuild && line == Lines[0]) ConsoleAddLine("");
+  }
 }

@@ -13,6 +13,10 @@ extern std::array<std::string, ConsoleLineCount> ConsoleLines;
 // Stores the line (the oldest drops out) and hands it to the interface script.
 void ConsoleAddLine(const std::string& text);
 
+// The start-up help on the console, one line per call (zabu-lite adds a
+// blank line after the first line and before the last).
+void WriteWelcomeText();
+
 // Delivers an interface event (1: the unit selection changed) to the frames'
 // "OnEvent" scripts. Nothing receives it until the interface is loaded.
 void DeliverEvent(int32_t event);

@@ -16,3 +16,20 @@ TEST(ConsoleStore, KeepsTheNewest36NewestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 24 help lines, the first and the last checked word for word; the
+// console keeps the newest first.
+TEST(WelcomeText, TwentyFourLinesInOrder) {
+  ConsoleLines.fill("-");
+  WriteWelcomeText();
+  EXPECT_EQ(ConsoleLines[23], "Welcome to Project Tavrin - Zabu");
+  EXPECT_EQ(ConsoleLines[22], "Here are some controls to start with:");
+  EXPECT_EQ(ConsoleLines[19], "  - F2 to create a zerg under the cursor");
+  EXPECT_EQ(ConsoleLines[1], "  - /connect <ip_server> <ip_self> to connect to a server");
+  EXPECT_EQ(ConsoleLines[0], "Enjoy !");
+  EXPECT_EQ(ConsoleLines[24], "-");
+}
+
+}  // namespace
