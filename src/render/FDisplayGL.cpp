@@ -34,7 +34,7 @@ void DrawScene(bool picking) {
   if (!picking) DrawTerrain();
   DrawUnits(picking);
   DrawOverlay(picking);
-  glLoadName(static_cast<GLuint>(NameCounter));
+  if (picking) glLoadName(static_cast<GLuint>(NameCounter));
 }
 
 void DrawOverlay(bool picking) {

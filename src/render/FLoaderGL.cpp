@@ -179,7 +179,10 @@ void DrawUnits(bool picking) {
   glEnable(GL_DEPTH_TEST);
   for (size_t i = 0; i < Units.size(); ++i) {
     const TUnit& u = *Units[i];
-    glLoadName(static_cast<GLuint>(NameCounter++));
+    // Names matter only in the picking pass; outside it the name stack is
+    // empty and loading a name is an error.
+    if (picking) glLoadName(static_cast<GLuint>(NameCounter));
+    ++NameCounter;
     glPushMatrix();
       const float x = static_cast<float>(u.Position.x), y = static_cast<float>(u.Position.y);
       glTranslated(u.Position.x, u.Position.y, 0);

@@ -5,6 +5,7 @@
 #include "render/FTerrain.h"
 
 void DrawTerrain() {
+  if (Squares.Vertices.empty()) return;  // not generated: nothing to draw from
   // Kept between frames only to spare the allocation.
   static std::vector<uint32_t> indices;
   VisibleTerrainIndices(indices);

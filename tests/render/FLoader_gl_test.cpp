@@ -9,6 +9,7 @@
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
+#include "render/FTerrain.h"
 #include "render/FView.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
@@ -71,6 +72,7 @@ struct RenderTest : GlContextTest {
     ModelSet.clear();
     for (int i = 0; i < 6; ++i) ModelSet.push_back(CubeModel(1));
     InitCamera();
+    GenerateTerrain(1);
   }
   void TearDown() override {
     Units.clear();
@@ -287,6 +289,20 @@ TEST_F(RenderTest, TheGroundPointUnderThePointer) {
     EXPECT_NEAR(Mouse.GroundX, wx, 1);
     EXPECT_NEAR(Mouse.GroundY, wy, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ADrawnFrameLeavesNoGlError) {
+  CreateUnit(2568, 2568, UnitTypes[0], 1);
+  Units[0]->Selected = true;
+  SetupView();
+  while (glGetError() != GL_NO_ERROR) {}
+  DrawScene(false);
+  PickUnits();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
