@@ -1,35 +1,29 @@
 // A hidden window with a current OpenGL context, in a fresh working
 // directory with the log open: the set-up of the asset tests that need GL.
 #pragma once
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 #include "app/FLogs.h"
-#include "app/FResolution.h"
+#include "support/GlContext.h"
 #include "support/TempDir.h"
 
-struct GlAssetTest : ::testing::Test {
+struct GlAssetTest : GlContextTest {
   std::unique_ptr<TempWorkDir> dir;
-  SDL_Window* window = nullptr;
   static constexpr int Size = 64;
 
+  GlAssetTest() { width = height = Size; }
   void SetUp() override {
     dir = std::make_unique<TempWorkDir>();
     OpenLog();
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    RequestPixelFormat();
-    window = SDL_CreateWindow("assets", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    MakeRenderingContext(window);
+    GlContextTest::SetUp();
     ASSERT_TRUE(HasRenderingContext());
   }
   void TearDown() override {
-    ReleaseRenderingContext();
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
+    GlContextTest::TearDown();
     dir.reset();
   }
 
