@@ -89,14 +89,10 @@ struct SceneTest : GlContextTest {
     const uint8_t* p = &px[(size_t(height - 1 - y) * width + x) * 3];
     return {p[0], p[1], p[2]};
   }
-  std::pair<int, int> ScreenOf(double x, double y, double z = 0) {
-    GLdouble mv[16], pr[16], wx, wy, wz;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
-    return {int(wx), int(vp[3] - wy)};
+  // The window pixel of a world point.
+  static std::pair<int, int> PixelOf(double x, double y, double z = 0) {
+    const auto [sx, sy] = ScreenOf(x, y, z);
+    return {int(sx), int(sy)};
   }
   // Pixels within r of (cx, cy) that pass the test.
   template <class F>
@@ -144,7 +140,7 @@ TEST_F(SceneTest, UnitsAndTheAltarShowOnTheGround) {
   };
   for (const auto& u : Units) {
     SCOPED_TRACE(u->Model);
-    auto c = ScreenOf(u->Position.x, u->Position.y, 4);
+    auto c = PixelOf(u->Position.x, u->Position.y, 4);
     if (u->Model == "zergling.mdx") {
       EXPECT_GT(changed(c, 14), 60);   // a body of about 24 x 13 pixels
       EXPECT_LT(changed(c, 14), 700);  // not a blot over its neighbours
@@ -157,7 +153,7 @@ TEST_F(SceneTest, UnitsAndTheAltarShowOnTheGround) {
     }
   }
   // The selection circle of an own unit: cyan ring around the first zergling.
-  auto c = ScreenOf(a.Position.x, a.Position.y);
+  auto c = PixelOf(a.Position.x, a.Position.y);
   EXPECT_GT(Count(scene, c, 16, [](Rgb p, int, int) { return p.g > 200 && p.b > 200 && p.r < 160; }), 30);
   (void)altar;
 }

@@ -78,16 +78,6 @@ struct RenderTest : GlContextTest {
     Units.clear();
     GlContextTest::TearDown();
   }
-  // Window position (y downward, as the pointer's) of a world point.
-  std::pair<double, double> ScreenOf(double x, double y, double z = 0) {
-    GLdouble mv[16], pr[16], wx, wy, wz;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
-    return {wx, vp[3] - wy};
-  }
   // Triangles that reach the pipeline while drawing the model (feedback mode).
   int TrianglesDrawn(const MdxModel& m, float x = 2560, float y = 2560) {
     static GLfloat buffer[1 << 16];

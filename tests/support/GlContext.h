@@ -2,7 +2,11 @@
 // OpenGL (run under Xvfb). Sets ModelFrame and ViewportSize like the shell does.
 #pragma once
 #include <SDL2/SDL.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "app/FGlWindow.h"
 #include "app/FResolution.h"
@@ -16,6 +20,17 @@ struct GlContextTest : ::testing::Test {
     ASSERT_NE(ModelFrame, nullptr) << SDL_GetError();
     MakeRenderingContext(ModelFrame);
     ViewportSize = {width, height};
+  }
+  // Window position (y downward, as the pointer's) of a world point under
+  // the current matrices.
+  static std::pair<double, double> ScreenOf(double x, double y, double z = 0) {
+    GLdouble mv[16], pr[16], wx, wy, wz;
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    gluProject(x, y, z, mv, pr, vp, &wx, &wy, &wz);
+    return {wx, vp[3] - wy};
   }
   void TearDown() override {
     ReleaseRenderingContext();
