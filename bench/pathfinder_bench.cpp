@@ -180,10 +180,7 @@ TUnit& WallUnit() {
 
 void LoadIntoGrid(const TestMap& m) {
   if (Map.Width != N || Map.Height != N) InitMap(N, N);
-  for (size_t i = 0; i < m.blocked.size(); ++i) {
-    Map.Tiles[i].Occupied = m.blocked[i] != 0;
-    Map.Tiles[i].Occupant = m.blocked[i] ? &WallUnit() : nullptr;
-  }
+  for (size_t i = 0; i < m.blocked.size(); ++i) Map.Tiles[i].Occupant = m.blocked[i] ? &WallUnit() : nullptr;
 }
 
 // ---------------------------------------------------------------------------

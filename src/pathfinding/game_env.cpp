@@ -14,7 +14,7 @@ bool Tenv::CanStand(TgridPoint cell) const {
   for (int32_t i = 0; i < size; ++i)
     for (int32_t j = 0; j < size; ++j) {
       const TMapTile& t = Map.At(cell.x - h + i, cell.y - h + j);
-      if (t.Occupied && t.Occupant != unit) return false;
+      if (t.Occupied() && t.Occupant != unit) return false;
     }
   return true;
 }

@@ -105,11 +105,11 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
   // cells whose footprint lies inside the grid, when the grid and the cost
   // map share their indices.
   auto blocked = [=](size_t i) -> bool {
-    if (size == 1) return tiles[i].Occupied && tiles[i].Occupant != self;
+    if (size == 1) return tiles[i].Occupied() && tiles[i].Occupant != self;
     const TMapTile* row = tiles + (static_cast<ptrdiff_t>(i) - corner);
     for (int32_t a = 0; a < size; ++a, row += h)
       for (int32_t b = 0; b < size; ++b)
-        if (row[b].Occupied && row[b].Occupant != self) return true;
+        if (row[b].Occupied() && row[b].Occupant != self) return true;
     return false;
   };
 

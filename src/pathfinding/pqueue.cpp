@@ -1,6 +1,8 @@
 // Open queue set-up and clearing; Push and Pop are inline in the header.
 #include "pathfinding/pqueue.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCompare compare) {
@@ -13,11 +15,13 @@ void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCom
   compare_ = compare;
   keyed_ = compare == &CompareNodes;
   items_.assign(static_cast<size_t>(capacity_), nullptr);
-  keys_.assign(static_cast<size_t>(capacity_), 0);
+  // Room for both children of every entry; unused keys hold INT32_MAX.
+  keys_.assign(2 * static_cast<size_t>(capacity_) + 2, INT32_MAX);
 }
 
 void TpQueue::Clear() {
   if (release_ != nullptr)
     for (int32_t i = 0; i < count_; ++i) release_(&items_[static_cast<size_t>(i)]);
+  std::fill(keys_.begin(), keys_.begin() + count_, INT32_MAX);
   count_ = 0;
 }

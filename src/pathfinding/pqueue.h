@@ -98,16 +98,17 @@ class TpQueue {
     const size_t n = static_cast<size_t>(count_);
     Tnode* const moving = items[n];
     const int32_t key = keys[n];
-    keys[n] = INT32_MAX;  // the slot just vacated: a right child that never wins
+    keys[n] = INT32_MAX;  // the slot just vacated joins the sentinels
     size_t i = 0;
     for (;;) {
-      const size_t l = 2 * i + 1;
-      if (l >= n) break;
       // The smaller child, the left one on a tie; it rises only if strictly
-      // smaller than the entry sinking.
+      // smaller than the entry sinking. Past the last entry every key is
+      // INT32_MAX, which never rises: no bounds test is needed.
+      const size_t l = 2 * i + 1;
       const size_t c = l + (keys[l + 1] < keys[l]);
-      if (!(keys[c] < key)) break;
-      keys[i] = keys[c];
+      const int32_t kc = keys[c];
+      if (!(kc < key)) break;
+      keys[i] = kc;
       items[i] = items[c];
       items[i]->queueSlot = static_cast<int32_t>(i);
       i = c;

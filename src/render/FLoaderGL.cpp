@@ -151,7 +151,7 @@ void DrawPlacementGhost() {
       for (int a = 0; a < 5 && !blocked; ++a)
         for (int b = 0; b < 5 && !blocked; ++b) {
           const int32_t cx = 4 * bx0 + a, cy = 4 * by0 + b;
-          blocked = !Map.Inside(cx, cy) || Map.Tile(cx, cy).Occupied;
+          blocked = !Map.Inside(cx, cy) || Map.Tile(cx, cy).Occupied();
         }
       if (blocked) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
       else glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);

@@ -43,26 +43,20 @@ void InitMap(int32_t width, int32_t height) {
 }
 
 void Occupy(TUnit& u, int32_t x, int32_t y) {
-  ForCellAndFootprint(u.Attributes.size, x, y, [&](TMapTile& t) {
-    t.Occupied = true;
-    t.Occupant = &u;
-  });
+  ForCellAndFootprint(u.Attributes.size, x, y, [&](TMapTile& t) { t.Occupant = &u; });
 }
 
 void Vacate(const TUnit& u, int32_t x, int32_t y) {
-  ForCellAndFootprint(u.Attributes.size, x, y, [](TMapTile& t) {
-    t.Occupied = false;
-    t.Occupant = nullptr;
-  });
+  ForCellAndFootprint(u.Attributes.size, x, y, [](TMapTile& t) { t.Occupant = nullptr; });
 }
 
 bool CanPlace(int32_t size, int32_t x, int32_t y) {
-  if (!Map.Inside(x, y) || Map.Tile(x, y).Occupied) return false;
+  if (!Map.Inside(x, y) || Map.Tile(x, y).Occupied()) return false;
   const int32_t h = size / 2;
   for (int32_t i = 0; i < size; ++i)
     for (int32_t j = 0; j < size; ++j) {
       const int32_t cx = x - h + i, cy = y - h + j;
-      if (!Map.Inside(cx, cy) || Map.Tile(cx, cy).Occupied) return false;
+      if (!Map.Inside(cx, cy) || Map.Tile(cx, cy).Occupied()) return false;
     }
   return true;
 }
@@ -73,7 +67,7 @@ bool CanStandAt(const TUnit& u, int32_t x, int32_t y) {
   for (int32_t i = 0; i < s; ++i)
     for (int32_t j = 0; j < s; ++j) {
       const TMapTile& t = Map.At(x - h + i, y - h + j);
-      if (t.Occupied && t.Occupant != &u) return false;
+      if (t.Occupied() && t.Occupant != &u) return false;
     }
   return true;
 }

@@ -14,16 +14,19 @@ inline constexpr int32_t CellSize = 16;
 inline constexpr int32_t MapCells = LiteBuild ? 1024 : 320;
 
 // Terrain, Value and Flag are the same for every cell and never change, so
-// they are constants of the type: a tile stores only its occupancy (16 bytes,
-// so the whole grid stays small in the cache for movement and route search).
+// they are constants of the type. A cell is occupied exactly when it names an
+// occupant (marking sets both, clearing clears both), so a tile is one
+// pointer: 8 bytes, and the whole grid stays small in the cache for movement
+// and the route search, which reads a tile for every cell it first sees.
 struct TMapTile {
   static constexpr const char* Terrain = "grass";  // ground kind; nothing reads it
   static constexpr int32_t Value = 1;              // nothing reads it
   static constexpr bool Flag = true;               // nothing reads it
-  TUnit* Occupant = nullptr;  // the unit marked last on this cell; refers only
-  bool Occupied = false;      // some unit's footprint covers the cell
+  TUnit* Occupant = nullptr;  // the unit whose footprint covers the cell; refers only
+
+  bool Occupied() const { return Occupant != nullptr; }
 };
-static_assert(sizeof(TMapTile) <= 16);
+static_assert(sizeof(TMapTile) == 8);
 
 // Tiles indexed [x][y]; stored x-major (the tiles of one x are contiguous).
 struct Tmap {

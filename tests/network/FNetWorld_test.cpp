@@ -81,7 +81,7 @@ TEST_F(GameWorld, ACopyAloneCreatesTheUnitAfterTwoPolls) {
   EXPECT_EQ(Units[0]->Owner, 1);
   EXPECT_EQ(Units[0]->Cell.x, 2);
   EXPECT_EQ(Units[0]->Cell.y, 0);
-  EXPECT_TRUE(Map.Tile(2, 0).Occupied);
+  EXPECT_TRUE(Map.Tile(2, 0).Occupied());
 
   // Placed at once, even where something already stands.
   SendCreateUnitRequest(37, 5, 0, 2);
@@ -124,7 +124,7 @@ TEST_F(GameWorld, DamageRelaysHitTheFirstUnitWithTheId) {
   HandleDatagram(EncodeDamage(DamageRelay, {b.Id, 1000}), server);  // kills
   EXPECT_TRUE(b.Dead);
   EXPECT_TRUE(Selection.empty());
-  EXPECT_FALSE(Map.Tile(5, 5).Occupied);
+  EXPECT_FALSE(Map.Tile(5, 5).Occupied());
 
   ConsoleLines.fill("");
   HandleDatagram(EncodeDamage(DamageRelay, {12345, 1}), server);  // no such unit

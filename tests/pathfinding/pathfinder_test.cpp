@@ -117,9 +117,7 @@ class PathSearch : public ::testing::Test {
     return *units_.back();
   }
   void Block(int32_t x, int32_t y) {
-    TMapTile& t = Map.At(x, y);
-    t.Occupied = true;
-    t.Occupant = &wall_;
+    Map.At(x, y).Occupant = &wall_;
   }
   void BlockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     for (int32_t x = x0; x <= x1; ++x)
@@ -180,8 +178,8 @@ TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
 
 TEST_F(PathSearch, CorridorWithOneTurn) {
   BlockRect(5, 5, 40, 40);
-  for (int32_t x = 10; x <= 20; ++x) Map.At(x, 10).Occupied = false;  // east ...
-  for (int32_t y = 10; y <= 25; ++y) Map.At(20, y).Occupied = false;  // ... then north
+  for (int32_t x = 10; x <= 20; ++x) Map.At(x, 10).Occupant = nullptr;  // east ...
+  for (int32_t y = 10; y <= 25; ++y) Map.At(20, y).Occupant = nullptr;  // ... then north
   TUnit& u = Place({10, 10});
   EXPECT_TRUE(Same(Route(u, {20, 25}), {{20, 10}, {20, 25}}));
 }

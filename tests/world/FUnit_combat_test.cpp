@@ -115,7 +115,7 @@ TEST_F(CombatTest, DeathSequence) {
   EXPECT_FALSE(Mouse.ScrollLeft || Mouse.ScrollUp);
   // Footprint vacated.
   for (int x = 49; x <= 51; ++x)
-    for (int y = 49; y <= 51; ++y) EXPECT_FALSE(Map.At(x, y).Occupied);
+    for (int y = 49; y <= 51; ++y) EXPECT_FALSE(Map.At(x, y).Occupied());
   // Freed at the end of the update.
   ASSERT_EQ(Units.size(), 4u);
   RunUpdates(1);

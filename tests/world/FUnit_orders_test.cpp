@@ -196,7 +196,7 @@ TEST_F(OrdersTest, SpeedScalesWithFrameTime) {
   FrameClock.FrameTime = 200;  // 20 world units
   MoveStep(u);
   EXPECT_EQ(u.Cell.x, 51);
-  EXPECT_FALSE(Map.At(50, 50).Occupied);
+  EXPECT_FALSE(Map.At(50, 50).Occupied());
   EXPECT_EQ(Map.At(51, 50).Occupant, &u);
 }
 
@@ -235,7 +235,7 @@ TEST_F(OrdersTest, MoveOrderArrivesAtTheCentreOfTheGoal) {
     EXPECT_EQ(u.Position.y, u.Cell.y * 16 + 8);
     EXPECT_FALSE(u.Moving);
     int occupied = 0;
-    for (const TMapTile& t : Map.Tiles) occupied += t.Occupied;
+    for (const TMapTile& t : Map.Tiles) occupied += t.Occupied();
     EXPECT_EQ(occupied, 1);
     EXPECT_EQ(Map.At(u.Cell.x, u.Cell.y).Occupant, &u);
   }

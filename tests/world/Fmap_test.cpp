@@ -13,7 +13,7 @@ CellSet OccupiedCells() {
   CellSet cells;
   for (int x = 0; x < Map.Width; ++x)
     for (int y = 0; y < Map.Height; ++y)
-      if (Map.Tile(x, y).Occupied) cells.insert({x, y});
+      if (Map.Tile(x, y).Occupied()) cells.insert({x, y});
   return cells;
 }
 
@@ -33,7 +33,7 @@ TEST_F(MapTest, InitialTiles) {
   EXPECT_STREQ(t.Terrain, "grass");
   EXPECT_EQ(t.Value, 1);
   EXPECT_TRUE(t.Flag);
-  EXPECT_FALSE(t.Occupied);
+  EXPECT_FALSE(t.Occupied());
   EXPECT_EQ(t.Occupant, nullptr);
 }
 
