@@ -7,15 +7,17 @@
 //    skip, so their order does not matter);
 //  - the four straight neighbours are tested once and reused as the corner
 //    cells of the diagonal steps;
-//  - a cell seen in this search (the start aside) was entered by a step, so it
-//    keeps the margin and is free: only unseen cells are read on the grid;
+//  - every cell seen in this search keeps the margin and is free: the start
+//    is checked once, every other cell was entered by a step. So no expanded
+//    cell needs the margin test, and only unseen cells are read on the grid;
 //  - a neighbour seen before keeps its estimate (same cell, same goal), and its
 //    first parent was already expanded, so putting that parent back leaves
 //    its costs as they were: only a cheaper route changes anything;
 //  - the best node can only change when a cell is first seen.
-// The plain rules still run for a start cell inside the border margin (where
-// footprints may reach outside the grid) and for goals so far away that the
-// costs might leave 32 bits (where "Integer overflow" must be raised).
+// The plain rules still run for a start cell outside the border margin (where
+// footprints may reach outside the grid) or not free, and for goals so far
+// away that the costs might leave 32 bits (where "Integer overflow" must be
+// raised).
 #include "pathfinding/pathfinder.h"
 
 #include <algorithm>
@@ -81,8 +83,9 @@ Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
   const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
   const int64_t far_y = std::max(std::llabs(int64_t{goal.y}), std::llabs(int64_t{h} - 1 - goal.y));
   const int64_t bound = 5 * (far_x + far_y) + 7 * int64_t{w} * h;
-  return same_grid && bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
-                                                                    : ExpandImpl<true>(start, goal);
+  const bool start_free = InsideMargin(start, w, h, static_cast<uint32_t>(env.size) + 10u) && env.CanStand(start);
+  return same_grid && start_free && bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
+                                                                                  : ExpandImpl<true>(start, goal);
 }
 
 template <bool Checked>
@@ -133,8 +136,7 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     reached = cx == goal.x && cy == goal.y;
     if (reached) continue;
 
-    // Outside the margin (only the start can be) or with far goals: the plain rules.
-    if (Checked || !(lo <= cx && cx < hi_x && lo <= cy && cy < hi_y)) {
+    if constexpr (Checked) {
       for (int32_t dx = -1; dx <= 1; ++dx)
         for (int32_t dy = -1; dy <= 1; ++dy) {
           if (dx == 0 && dy == 0) continue;

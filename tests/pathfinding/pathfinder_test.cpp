@@ -347,8 +347,9 @@ TEST(PathStages, WaypointQueueDropsTheStartAndWhatDoesNotFit) {
   EXPECT_TRUE(Tpathfinder::ToWaypointQueue({{3, 3}}).IsEmpty());
 }
 
-// Random maps, footprints, starts and goals (some unreachable, in the margin
-// or outside the grid), one search object reused throughout: every route, and
+// Random maps, footprints, starts (some overlapped by another unit) and goals
+// (some unreachable, in the margin or outside the grid), one search object
+// reused throughout: every route, and
 // the number of nodes expanded, must match the rules followed one by one.
 TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
   std::mt19937 rng(20261215);
@@ -368,6 +369,7 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
       TgridPoint start{cell(rng), cell(rng)};
       while (!CanPlace(sz, start.x, start.y)) start = {cell(rng), cell(rng)};
       TUnit& u = Place(start, sz);
+      if (k % 5 == 2) Block(start.x - sz / 2, start.y - sz / 2);  // another unit overlaps the start
       TgridPoint g{goal(rng), goal(rng)};
       if (k % 4 == 3) g.x = (rng() & 1) ? 429'450'000 : -429'450'000;  // costs near the 32-bit limit
       SCOPED_TRACE("density " + std::to_string(s.density) + " size " + std::to_string(sz) + " from " +
