@@ -104,9 +104,13 @@ class TpQueue {
       // The smaller child, the left one on a tie; it rises only if strictly
       // smaller than the entry sinking. Past the last entry every key is
       // INT32_MAX, which never rises: no bounds test is needed.
+      // The child's key is picked from the pair already loaded, not loaded
+      // again: the descent is a chain of dependent loads, one per level.
       const size_t l = 2 * i + 1;
-      const size_t c = l + (keys[l + 1] < keys[l]);
-      const int32_t kc = keys[c];
+      const int32_t kl = keys[l], kr = keys[l + 1];
+      const bool right = kr < kl;
+      const size_t c = l + right;
+      const int32_t kc = right ? kr : kl;
       if (!(kc < key)) break;
       keys[i] = kc;
       items[i] = items[c];
