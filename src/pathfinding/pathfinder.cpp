@@ -166,11 +166,12 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
     // lies inside the grid. A straight neighbour is open when it keeps the
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
+    // closed == open + 1, so one unsigned comparison tells a seen cell.
     int32_t* const mk = marks + ci;
     Tnode* const nd = nodes + ci;
     const int32_t mw = mk[-h], me = mk[h], ms = mk[-1], mn = mk[1];
     auto way = [&](int32_t m, ptrdiff_t off, bool in_margin) {
-      return ((m == open || m == closed) && ci + off != start_i) || (in_margin && !blocked(ci + off));
+      return static_cast<uint32_t>(m) - static_cast<uint32_t>(open) <= 1u || (in_margin && !blocked(ci + off));
     };
     const bool w = way(mw, -h, cx - 1 >= lo);
     const bool e = way(me, h, cx + 1 < hi_x);
