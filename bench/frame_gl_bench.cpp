@@ -1,6 +1,8 @@
 // The real frame (picking pass, terrain, units, overlay, cursor, swap) in a
 // 1280 x 1024 window on the game's own content, with 0, 200 and 1000 units in
-// view. Run under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" frame_gl_bench
+// view, and where it goes: the picking pass, the terrain, the units, the
+// frame's fixed part, and the units' calls alone.
+// Run under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" frame_gl_bench
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,49 @@ void BM_RenderPass(benchmark::State& state) {
 }
 // second argument: 1 terrain, 2 units, 3 both
 BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a frame costs before any unit: 1 clear, 2 terrain, 4 swap (sums).
+void BM_FrameBase(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(0);
+  DrawFrame(false);
+  const int64_t parts = state.range(0);
+  for (auto _ : state) {
+    if (parts & 1) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    }
+    if (parts & 2) {
+      SetupView();
+      glEnable(GL_DEPTH_TEST);
+      DrawTerrain();
+    }
+    if (parts & 4) SDL_GL_SwapWindow(ModelFrame);
+    glFinish();
+  }
+}
+BENCHMARK(BM_FrameBase)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The units' draw calls with every geoset cut to its first triangle: the
+// same calls, state changes and matrices, next to nothing to rasterise. What
+// the renderer charges per call, whatever the models hold.
+void BM_UnitCallsOnly(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(static_cast<int>(state.range(0)));
+  const std::vector<MdxModel> full = ModelSet;
+  for (MdxModel& m : ModelSet)
+    for (GeosetChunk& g : m.Geosets)
+      if (g.Triangles.size() > 1) g.Triangles.resize(1);
+  DrawFrame(false);
+  for (auto _ : state) {
+    SetupView();
+    glEnable(GL_DEPTH_TEST);
+    DrawUnits(false);
+    glFinish();
+  }
+  ModelSet = full;
+}
+BENCHMARK(BM_UnitCallsOnly)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
