@@ -83,9 +83,9 @@ Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
   const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
   const int64_t far_y = std::max(std::llabs(int64_t{goal.y}), std::llabs(int64_t{h} - 1 - goal.y));
   const int64_t bound = 5 * (far_x + far_y) + 7 * int64_t{w} * h;
-  const bool start_free = InsideMargin(start, w, h, static_cast<uint32_t>(env.size) + 10u) && env.CanStand(start);
-  return same_grid && start_free && bound <= std::numeric_limits<int32_t>::max() ? ExpandImpl<false>(start, goal)
-                                                                                  : ExpandImpl<true>(start, goal);
+  const bool fast = same_grid && bound <= std::numeric_limits<int32_t>::max() &&
+                    InsideMargin(start, w, h, static_cast<uint32_t>(env.size) + 10u) && env.CanStand(start);
+  return fast ? ExpandImpl<false>(start, goal) : ExpandImpl<true>(start, goal);
 }
 
 template <bool Checked>

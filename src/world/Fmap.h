@@ -15,14 +15,14 @@ inline constexpr int32_t MapCells = LiteBuild ? 1024 : 320;
 
 // Terrain, Value and Flag are the same for every cell and never change, so
 // they are constants of the type. A cell is occupied exactly when it names an
-// occupant (marking sets both, clearing clears both), so a tile is one
+// occupant (marking names the unit, clearing names none), so a tile is one
 // pointer: 8 bytes, and the whole grid stays small in the cache for movement
 // and the route search, which reads a tile for every cell it first sees.
 struct TMapTile {
   static constexpr const char* Terrain = "grass";  // ground kind; nothing reads it
   static constexpr int32_t Value = 1;              // nothing reads it
   static constexpr bool Flag = true;               // nothing reads it
-  TUnit* Occupant = nullptr;  // the unit whose footprint covers the cell; refers only
+  TUnit* Occupant = nullptr;  // the unit marked last on this cell; refers only
 
   bool Occupied() const { return Occupant != nullptr; }
 };
