@@ -169,8 +169,12 @@ TEST_F(InputTest, RightClickBuildsOrdersForEverySelectedNonBuilding) {
     RightButtonDown();
     EXPECT_EQ(a.CurrentOrder.Kind, c.kindA);
     EXPECT_EQ(b.CurrentOrder.Kind, c.kindB);
-    if (c.kindA == OrderMove) EXPECT_TRUE(SamePoint(a.CurrentOrder.Cell, TgridPoint{1700 / 16, 1750 / 16}));
-    if (c.target && c.kindB != OrderMove) EXPECT_EQ(b.CurrentOrder.Target, c.target);
+    if (c.kindA == OrderMove) {
+      EXPECT_TRUE(SamePoint(a.CurrentOrder.Cell, TgridPoint{1700 / 16, 1750 / 16}));
+    }
+    if (c.target && c.kindB != OrderMove) {
+      EXPECT_EQ(b.CurrentOrder.Target, c.target);
+    }
     EXPECT_EQ(altar.CurrentOrder.Kind, OrderNone);
   }
 }
