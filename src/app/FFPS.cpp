@@ -3,7 +3,8 @@
 
 #include <chrono>
 #include <limits>
-#include <stdexcept>
+
+#include "app/FUtils.h"
 
 TFrameClock FrameClock;
 
@@ -27,7 +28,7 @@ void TickFrameClock() {
   const int64_t t = TickSource();
   const int64_t delta = t - FrameClock.Now;
   if (delta > std::numeric_limits<int32_t>::max() || delta < std::numeric_limits<int32_t>::min())
-    throw std::overflow_error("Integer overflow");
+    RaiseIntegerOverflow();
   FrameClock.FrameTime = static_cast<int32_t>(delta);
   FrameClock.Now += FrameClock.FrameTime;
   FrameClock.FrameCount += 1;

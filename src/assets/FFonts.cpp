@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+
+#include "app/FUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "glyph table copied as stored (little-endian)");
 
@@ -24,14 +24,6 @@ std::vector<GlfFont> Fonts;
 namespace {
 
 constexpr size_t GlfHeaderSize = 24;
-
-int32_t I32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // Nearest integer, halves to even; a glyph table of nonsense values (NaN,
 // huge sizes) measures 0 or the nearest representable value.
@@ -54,7 +46,9 @@ const GlfChar* GlyphOf(const GlfFont& font, unsigned char c) {
 void ReadGlf(const uint8_t* data, size_t size, const std::string& path, GlfFont& font, std::vector<uint8_t>& image) {
   const std::string shortFile = "Unexpected end of file : " + path;
   if (size < GlfHeaderSize) throw TFontError(shortFile);
-  const int32_t width = I32(data + 4), height = I32(data + 8), first = I32(data + 12), last = I32(data + 16);
+  const std::span<const uint8_t> header(data, GlfHeaderSize);
+  const int32_t width = ReadI32LE(header, 4), height = ReadI32LE(header, 8), first = ReadI32LE(header, 12),
+                last = ReadI32LE(header, 16);
   const int64_t glyphs = int64_t(last) - first + 1;
   if (width < 0 || height < 0 || glyphs < 0) throw TFontError("Invalid font file : " + path);
   const uint64_t tableBytes = uint64_t(glyphs) * sizeof(GlfChar);
@@ -76,18 +70,9 @@ void ReadGlf(const uint8_t* data, size_t size, const std::string& path, GlfFont&
 }
 
 void ReadGlfFile(const std::string& path, GlfFont& font, std::vector<uint8_t>& image) {
-  std::string file = path;
-  std::replace(file.begin(), file.end(), '\\', '/');
-  std::error_code ec;
-  std::ifstream f;
-  if (std::filesystem::is_regular_file(file, ec)) f.open(file, std::ios::binary);
-  if (!f.is_open()) throw TFontError("File does not exist : " + path);
-  f.seekg(0, std::ios::end);
-  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(f.tellg(), 0)));
-  f.seekg(0, std::ios::beg);
-  f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(size_t(f.gcount()));
-  ReadGlf(bytes.data(), bytes.size(), path, font, image);
+  const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
+  if (!bytes) throw TFontError("File does not exist : " + path);
+  ReadGlf(bytes->data(), bytes->size(), path, font, image);
 }
 
 TTextSize MeasureText(const GlfFont& font, const std::string& text) {

@@ -39,7 +39,8 @@ const GlfChar* GlyphOf(const GlfFont& font, unsigned char c);
 // only names it in messages. Never reads outside the buffer.
 void ReadGlf(const uint8_t* data, size_t size, const std::string& path, GlfFont& font, std::vector<uint8_t>& image);
 
-// The same from a file; a missing file raises TFontError.
+// The same from a file (backslashes in the path separate folders); a missing
+// file raises TFontError.
 void ReadGlfFile(const std::string& path, GlfFont& font, std::vector<uint8_t>& image);
 
 struct TTextSize {

@@ -4,16 +4,17 @@
 // little-endian. Each chunk body is decoded inside its own bounds: a read past
 // the end of a chunk is an error, and whatever a chunk body holds beyond what
 // its records use is skipped, as is a chunk whose tag this reader does not keep.
+// VERS and MODL are the exception: their body is one fixed record (4 and 372
+// bytes) whatever their size field says, and the next chunk follows it.
 #include "assets/FModel.h"
 
-#include <cstring>
-#include <filesystem>
-#include <algorithm>
 #include <bit>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/FLogs.h"
+#include "app/FUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "bulk arrays are copied as stored (little-endian)");
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr uint32_t MaxSize = 0x7FFFFFFF;  // counts and sizes of 2^31 or more are refused
 constexpr size_t MaxListEntries = 255;
-
-[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
 
 constexpr uint32_t Tag(const char (&s)[5]) {
   return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
@@ -56,7 +55,7 @@ struct TCursor {
   }
   uint32_t U32() {
     Need(4);
-    const uint32_t v = uint32_t(Pos[0]) | uint32_t(Pos[1]) << 8 | uint32_t(Pos[2]) << 16 | uint32_t(Pos[3]) << 24;
+    const uint32_t v = ReadU32LE({Pos, Left()});
     Pos += 4;
     return v;
   }
@@ -94,20 +93,20 @@ struct TCursor {
   // A count or size field: 2^31 or more is a range error.
   uint32_t Size() {
     const uint32_t v = U32();
-    if (v > MaxSize) RangeError();
+    if (v > MaxSize) RaiseRangeError();
     return v;
   }
   // A count of elements of elemSize bytes that must follow within the chunk.
   uint32_t Count(size_t elemSize) {
     const uint32_t n = Size();
-    if (uint64_t(n) * elemSize > Left()) RangeError();
+    if (uint64_t(n) * elemSize > Left()) RaiseRangeError();
     return n;
   }
   // An entry's own size, which counts its own four bytes: it must lie inside the chunk.
   uint32_t InclusiveSize() {
     const size_t left = Left();
     const uint32_t n = Size();
-    if (n > left) RangeError();
+    if (n > left) RaiseRangeError();
     return n;
   }
   // n elements copied as stored.
@@ -156,10 +155,11 @@ class TMdxReader {
     while (file.Left() > 0) {
       const uint32_t tag = file.U32();
       const uint32_t chunkSize = file.Size();
-      if (chunkSize > file.Left()) file.EndOfData();
-      TCursor chunk{file.Pos, file.Pos + chunkSize, &Path, tag};
+      const bool fixedRecord = tag == Tag("VERS") || tag == Tag("MODL");  // size not consulted
+      if (!fixedRecord && chunkSize > file.Left()) file.EndOfData();
+      TCursor chunk{file.Pos, fixedRecord ? file.End : file.Pos + chunkSize, &Path, tag};
       ReadChunk(tag, chunk);
-      file.Pos = chunk.End;
+      file.Pos = fixedRecord ? chunk.Pos : chunk.End;
     }
   }
 
@@ -182,7 +182,7 @@ class TMdxReader {
     track.GlobalSequenceId = c.I32();
     const bool tangents = track.InterpolationType > InterpolationLinear;
     const size_t keySize = 4 + v + (tangents ? 2 * v : 0);
-    if (uint64_t(count) * keySize > c.Left()) RangeError();
+    if (uint64_t(count) * keySize > c.Left()) RaiseRangeError();
     track.Keys.resize(count);
     for (Key& k : track.Keys) {
       k.Time = c.I32();
@@ -200,7 +200,7 @@ class TMdxReader {
   static void ReadList(TCursor& c, std::vector<T>& list, F readEntry) {
     std::vector<T> entries;
     while (c.Left() >= 1) {
-      if (entries.size() == MaxListEntries) RangeError();
+      if (entries.size() == MaxListEntries) RaiseRangeError();
       entries.emplace_back();
       readEntry(entries.back());
     }
@@ -368,7 +368,7 @@ class TMdxReader {
     c.Bulk(g.FaceGroupCounts, c.Count(4));
     c.Skip(4);  // PVTX: a count of indices, read as whole triangles
     const uint32_t indices = c.Size();
-    if (uint64_t(indices / 3) * 6 > c.Left()) RangeError();
+    if (uint64_t(indices / 3) * 6 > c.Left()) RaiseRangeError();
     c.Bulk(g.Triangles, indices / 3);
     c.Skip(4);  // GNDX
     c.Bulk(g.VertexGroups, c.Count(1));
@@ -398,7 +398,7 @@ class TMdxReader {
     size_t next = 0;
     for (size_t k = 0; k < g.MatrixGroupCounts.size(); ++k) {
       const int32_t n = g.MatrixGroupCounts[k];
-      if (n < 0 || size_t(n) > g.MatrixIndices.size() - next) RangeError();
+      if (n < 0 || size_t(n) > g.MatrixIndices.size() - next) RaiseRangeError();
       g.MatrixGroups[k].assign(g.MatrixIndices.begin() + next, g.MatrixIndices.begin() + next + n);
       next += size_t(n);
     }
@@ -541,7 +541,7 @@ class TMdxReader {
     if (c.U32() != Tag("KEVT")) return;  // consumed
     const uint32_t count = c.Size();
     e.GlobalSequenceId = c.I32();
-    if (uint64_t(count) * 4 > c.Left()) RangeError();
+    if (uint64_t(count) * 4 > c.Left()) RaiseRangeError();
     c.Bulk(e.Times, count);
   }
 
@@ -583,15 +583,9 @@ void ReadMdx(const uint8_t* data, size_t size, const std::string& path, MdxModel
 }
 
 void LoadMdx(const std::string& path, MdxModel& model) {
-  std::error_code ec;
-  std::ifstream f;
-  if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
-  if (!f.is_open()) WriteLog("File does not exist : " + path, 2);
-  f.seekg(0, std::ios::end);
-  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(f.tellg(), 0)));
-  f.seekg(0, std::ios::beg);
-  f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(size_t(f.gcount()));
+  const std::optional<std::vector<uint8_t>> file = ReadWholeFile(path);
+  if (!file) WriteLog("File does not exist : " + path, 2);  // level 2 raises
+  const std::vector<uint8_t>& bytes = file.value();
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "MDLX", 4) != 0) WriteLog("Not a Warcraft 3 Mdx : " + path, 2);
   ReadMdx(bytes.data(), bytes.size(), path, model);
 }

@@ -15,9 +15,10 @@ struct TMdxError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the model file at path (relative to the working directory) into an
-// empty model. A missing file or one not starting with "MDLX" is logged at
-// error level, which raises; every other failure raises without a log line.
+// Reads the model file at path (relative to the working directory; data may
+// write its folders with backslashes) into an empty model. A missing file or
+// one not starting with "MDLX" is logged at error level, which raises; every
+// other failure raises without a log line.
 // On failure the model keeps what was read before it.
 void LoadMdx(const std::string& path, MdxModel& model);
 

@@ -1,18 +1,14 @@
 // Model animation: where a model is in its sequence and which geosets show.
 // Only geoset visibility is animated; vertices stay in the bind pose.
-#include <stdexcept>
-
 #include "assets/FModel.h"
 
-namespace {
-[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
-}  // namespace
+#include "app/FUtils.h"
 
 int64_t SequenceTime(const MdxModel& model, int sequence, int64_t now) {
-  if (sequence < 0 || size_t(sequence) >= model.Sequences.size()) RangeError();
+  if (sequence < 0 || size_t(sequence) >= model.Sequences.size()) RaiseRangeError();
   const SequenceChunk& s = model.Sequences[size_t(sequence)];
   const int64_t t = now / 3;  // model time runs at a third of the clock
-  if (s.IntervalEnd < s.IntervalStart) RangeError();
+  if (s.IntervalEnd < s.IntervalStart) RaiseRangeError();
   const int64_t length = int64_t(uint32_t(s.IntervalEnd) - uint32_t(s.IntervalStart));
   if (length == 0) return s.IntervalStart;  // a single instant: no modulo by zero
   return (t - s.IntervalStart) % length + s.IntervalStart;
@@ -46,7 +42,7 @@ float GeosetAlpha(const MdxModel& model, int g, int64_t modelTime) {
   if (g < 0) return 1.0f;
   for (const GeosetAnimationChunk& anim : model.GeosetAnimations) {
     if (anim.GeosetId != g) continue;
-    if (modelTime < 0 || modelTime > 0x7FFFFFFF) RangeError();
+    if (modelTime < 0 || modelTime > 0x7FFFFFFF) RaiseRangeError();
     return EvalScalarTrack(anim.AlphaTrack, uint32_t(modelTime), 0.0f);
   }
   return 1.0f;

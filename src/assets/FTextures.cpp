@@ -1,26 +1,17 @@
 // Texture cache name list and the TGA decoder.
 #include "assets/FTextures.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
+#include <optional>
+#include <utility>
 
 #include "app/FLogs.h"
+#include "app/FUtils.h"
 
 std::vector<std::string> TextureNames;
 
 namespace {
 
 constexpr size_t TgaHeaderSize = 18;
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -57,7 +48,8 @@ bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TT
     refusal = "Couldn't load \"" + fileName + "\". Only 24 bit TGA files supported.";
     return false;
   }
-  const uint32_t width = U16(data + 12), height = U16(data + 14), bpp = bits / 8u;
+  const std::span<const uint8_t> header(data, TgaHeaderSize);
+  const uint32_t width = ReadU16LE(header, 12), height = ReadU16LE(header, 14), bpp = bits / 8u;
   const uint64_t bytes = uint64_t(width) * height * bpp;  // at most 65535^2 * 4: no overflow
   const size_t pixelStart = TgaHeaderSize + idLength;
   if (size < pixelStart || size - pixelStart < bytes) {
@@ -73,22 +65,13 @@ bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TT
 }
 
 bool ReadTGA(const std::string& fileName, TTgaImage& image) {
-  std::string path = fileName;
-  std::replace(path.begin(), path.end(), '\\', '/');  // data may name files with backslashes
-  std::error_code ec;
-  std::ifstream f;
-  if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
-  if (!f.is_open()) {
+  const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(fileName);
+  if (!bytes) {
     WriteLog("File not found  - " + fileName, 0);
     return false;
   }
-  f.seekg(0, std::ios::end);
-  std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(f.tellg(), 0)));
-  f.seekg(0, std::ios::beg);
-  f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  bytes.resize(size_t(f.gcount()));
   std::string refusal;
-  if (!DecodeTGA(bytes.data(), bytes.size(), fileName, image, refusal)) {
+  if (!DecodeTGA(bytes->data(), bytes->size(), fileName, image, refusal)) {
     WriteLog(refusal, 0);
     return false;
   }

@@ -35,8 +35,8 @@ std::string TgaFileName(const std::string& name);
 bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image,
                std::string& refusal);
 
-// Reads and decodes the file; a missing or refused file is logged at debug
-// level and gives false.
+// Reads and decodes the file (a data name: backslashes separate folders); a
+// missing or refused file is logged at debug level and gives false.
 bool ReadTGA(const std::string& fileName, TTgaImage& image);
 
 // ---- OpenGL (FTexturesGL.cpp); the context must be current -----------------

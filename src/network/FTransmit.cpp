@@ -31,6 +31,7 @@
 #include <exception>
 
 #include "app/FLogs.h"
+#include "app/FUtils.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
@@ -58,18 +59,6 @@ static_assert(LeaveSize == 260);
 static_assert(CreateUnitSize == 20);
 static_assert(ClientNumberSize == 8);
 
-void PutInt(TDatagram& d, std::size_t offset, int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (std::size_t i = 0; i < 4; ++i) d[offset + i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-// Caller guarantees offset + 4 <= d.size().
-int32_t GetInt(std::span<const uint8_t> d, std::size_t offset) {
-  uint32_t u = 0;
-  for (std::size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(d[offset + i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-
 void PutShortString(TDatagram& d, std::size_t offset, const std::string& text) {
   const std::size_t n = std::min(text.size(), MaxShortStringLength);
   d[offset] = static_cast<uint8_t>(n);
@@ -78,7 +67,7 @@ void PutShortString(TDatagram& d, std::size_t offset, const std::string& text) {
 
 TDatagram NewDatagram(int32_t kind, std::size_t size) {
   TDatagram d(size, 0);
-  PutInt(d, 0, kind);
+  WriteI32LE(d, 0, kind);
   return d;
 }
 
@@ -187,20 +176,20 @@ std::string ReadShortString(std::span<const uint8_t> d, std::size_t offset) {
 
 std::optional<int32_t> DatagramKind(std::span<const uint8_t> d) {
   if (d.size() < KindSize) return std::nullopt;
-  return GetInt(d, 0);
+  return ReadI32LE(d, 0);
 }
 
 TDatagram EncodeChat(int32_t kind, const TChatMessage& m) {
   TDatagram d = NewDatagram(kind, ChatSize);
-  if constexpr (!LiteBuild) PutInt(d, 4, m.ClientNumber);
+  if constexpr (!LiteBuild) WriteI32LE(d, 4, m.ClientNumber);
   PutShortString(d, ChatTextOffset, m.Text);
   return d;
 }
 
 TDatagram EncodeDamage(int32_t kind, const TDamageMessage& m) {
   TDatagram d = NewDatagram(kind, DamageSize);
-  PutInt(d, 4, m.UnitId);
-  PutInt(d, 8, m.Amount);
+  WriteI32LE(d, 4, m.UnitId);
+  WriteI32LE(d, 8, m.Amount);
   return d;
 }
 
@@ -208,10 +197,10 @@ TDatagram EncodeJoin(const TJoinMessage& m) {
   TDatagram d = NewDatagram(JoinRequest, JoinSize);
   PutShortString(d, JoinAddressOffset, m.Address);
   if constexpr (LiteBuild) {
-    PutInt(d, 260, m.Team);
-    PutInt(d, 264, m.Race);
+    WriteI32LE(d, 260, m.Team);
+    WriteI32LE(d, 264, m.Race);
   } else {
-    PutInt(d, 260, m.Race);
+    WriteI32LE(d, 260, m.Race);
   }
   return d;
 }
@@ -224,30 +213,30 @@ TDatagram EncodeLeave(const TLeaveMessage& m) {
 
 TDatagram EncodeCreateUnit(int32_t kind, const TCreateUnitMessage& m) {
   TDatagram d = NewDatagram(kind, CreateUnitSize);
-  PutInt(d, 4, m.X);
-  PutInt(d, 8, m.Y);
-  PutInt(d, 12, m.UnitType);
-  PutInt(d, 16, m.Owner);
+  WriteI32LE(d, 4, m.X);
+  WriteI32LE(d, 8, m.Y);
+  WriteI32LE(d, 12, m.UnitType);
+  WriteI32LE(d, 16, m.Owner);
   return d;
 }
 
 TDatagram EncodeClientNumber(const TClientNumberMessage& m) {
   TDatagram d = NewDatagram(ClientNumberNotice, ClientNumberSize);
-  PutInt(d, 4, m.Slot);
+  WriteI32LE(d, 4, m.Slot);
   return d;
 }
 
 std::optional<TChatMessage> DecodeChat(std::span<const uint8_t> d) {
   if (d.size() < ChatSize) return std::nullopt;
   TChatMessage m;
-  if constexpr (!LiteBuild) m.ClientNumber = GetInt(d, 4);
+  if constexpr (!LiteBuild) m.ClientNumber = ReadI32LE(d, 4);
   m.Text = ReadShortString(d.first(ChatSize), ChatTextOffset);
   return m;
 }
 
 std::optional<TDamageMessage> DecodeDamage(std::span<const uint8_t> d) {
   if (d.size() < DamageSize) return std::nullopt;
-  return TDamageMessage{GetInt(d, 4), GetInt(d, 8)};
+  return TDamageMessage{ReadI32LE(d, 4), ReadI32LE(d, 8)};
 }
 
 std::optional<TJoinMessage> DecodeJoin(std::span<const uint8_t> d) {
@@ -255,10 +244,10 @@ std::optional<TJoinMessage> DecodeJoin(std::span<const uint8_t> d) {
   TJoinMessage m;
   m.Address = ReadShortString(d.first(JoinSize), JoinAddressOffset);
   if constexpr (LiteBuild) {
-    m.Team = GetInt(d, 260);
-    m.Race = GetInt(d, 264);
+    m.Team = ReadI32LE(d, 260);
+    m.Race = ReadI32LE(d, 264);
   } else {
-    m.Race = GetInt(d, 260);
+    m.Race = ReadI32LE(d, 260);
   }
   return m;
 }
@@ -270,12 +259,12 @@ std::optional<TLeaveMessage> DecodeLeave(std::span<const uint8_t> d) {
 
 std::optional<TCreateUnitMessage> DecodeCreateUnit(std::span<const uint8_t> d) {
   if (d.size() < CreateUnitSize) return std::nullopt;
-  return TCreateUnitMessage{GetInt(d, 4), GetInt(d, 8), GetInt(d, 12), GetInt(d, 16)};
+  return TCreateUnitMessage{ReadI32LE(d, 4), ReadI32LE(d, 8), ReadI32LE(d, 12), ReadI32LE(d, 16)};
 }
 
 std::optional<TClientNumberMessage> DecodeClientNumber(std::span<const uint8_t> d) {
   if (d.size() < ClientNumberSize) return std::nullopt;
-  return TClientNumberMessage{GetInt(d, 4)};
+  return TClientNumberMessage{ReadI32LE(d, 4)};
 }
 
 void SendChatRequest(const std::string& text, int32_t clientNumber) {

@@ -4,21 +4,18 @@
 #include <nettle/md5.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "app/FUtils.h"
 
 std::string FileDigest(const std::string& fileName) {
   std::error_code ec;
-  if (!std::filesystem::exists(fileName, ec)) return {};
-  std::vector<char> bytes;
-  if (std::filesystem::is_regular_file(fileName, ec)) {
-    std::ifstream f(fileName, std::ios::binary);
-    if (f) bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  }
+  if (!std::filesystem::exists(DataPath(fileName), ec)) return {};
+  // A file that exists but cannot be read digests as empty input.
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName).value_or(std::vector<uint8_t>{});
   md5_ctx ctx;
   md5_init(&ctx);
-  md5_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+  md5_update(&ctx, bytes.size(), bytes.data());
   uint8_t digest[MD5_DIGEST_SIZE];
   md5_digest(&ctx, MD5_DIGEST_SIZE, digest);
   static const char hex[] = "0123456789abcdef";

@@ -1,11 +1,13 @@
 // Unit and ability definitions from "Data/", and the data-file comparison.
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
+#include "app/FUtils.h"
 #include "interface/FInterfaceDraw.h"
 #include "world/FMD5.h"
 #include "world/FUnitLoad.h"
@@ -51,10 +53,8 @@ int32_t ReadNumber(pugi::xml_node entry, const char* name) {
 
 bool ReadBoolean(pugi::xml_node entry, const char* name) {
   const std::string text = ReadText(entry, name);
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower == "true") return true;
-  if (lower == "false") return false;
+  if (SameText(text, "true")) return true;
+  if (SameText(text, "false")) return false;
   int32_t v = 0;
   if (!ParseNumber(text, v)) throw TEntryFailed{};
   return v != 0;
@@ -164,7 +164,7 @@ void LoadUnitTypes(const std::string& file) {
   for (pugi::xml_node entry = root.child("unite"); entry; entry = entry.next_sibling(), ++i) {
     const pugi::xml_node buildings = entry.child("buildings");
     if (!buildings.first_child()) continue;
-    if (i >= UnitTypes.size()) throw std::out_of_range("Range check error");
+    if (i >= UnitTypes.size()) RaiseRangeError();
     for (pugi::xml_node b = buildings.child("building"); b; b = b.next_sibling()) {
       const std::string name = b.text().get();
       const TUnitAttributes* t = FindUnitType(name);

@@ -1,9 +1,9 @@
 // Casting abilities and their timed effects.
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 #include "app/FFPS.h"
+#include "app/FUtils.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
@@ -14,7 +14,7 @@ namespace {
 void AddChecked(int32_t& v, int64_t delta) {
   const int64_t sum = int64_t{v} + delta;
   if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-    throw std::overflow_error("Integer overflow");
+    RaiseIntegerOverflow();
   v = static_cast<int32_t>(sum);
 }
 

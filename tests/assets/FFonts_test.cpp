@@ -79,6 +79,10 @@ TEST(ReadGlf, MissingFile) {
   WriteFileBytes("Fonts/t.glf", ThreeGlyphFont());
   ReadGlfFile("Fonts/t.glf", f, image);
   EXPECT_EQ(f.Chars.size(), 3u);
+  WriteFileBytes("Fonts/Sub/u.glf", ThreeGlyphFont());
+  GlfFont g;
+  ReadGlfFile("Fonts\\Sub\\u.glf", g, image);  // backslashes name folders
+  EXPECT_EQ(g.Chars.size(), 3u);
 }
 
 TEST(MeasureText, SumsWidthsTakesTheTallestAndRoundsHalvesToEven) {

@@ -85,6 +85,21 @@ TEST(MdxReader, LoadMdxReadsTheFile) {
   EXPECT_EQ(m.Version, 800);
 }
 
+TEST(MdxReader, LoadMdxOpensADataNameWrittenWithBackslashes) {
+  TempWorkDir dir;
+  OpenLog();
+  WriteFileBytes("Models/Doodads/v.mdx", Mdx({Chunk("VERS", Bytes().i32(800))}));
+  MdxModel m;
+  ASSERT_NO_THROW(LoadMdx("Models\\Doodads\\v.mdx", m));
+  EXPECT_EQ(m.Version, 800);
+  try {  // a message names the file as the data wrote it
+    LoadMdx("Models\\Doodads\\none.mdx", m);
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const TLogError& e) {
+    EXPECT_STREQ(e.what(), "File does not exist : Models\\Doodads\\none.mdx");
+  }
+}
+
 TEST(MdxReader, VersionAndModelInfo) {
   const Bytes modl = Bytes()
                          .text("Zergling", 80)
@@ -101,6 +116,60 @@ TEST(MdxReader, VersionAndModelInfo) {
   EXPECT_FLOAT_EQ(m.MinimumExtent.z, -3);
   EXPECT_FLOAT_EQ(m.MaximumExtent.x, 4);
   EXPECT_EQ(m.BlendTime, 150);
+}
+
+// The model record of the MODL chunk: 372 bytes.
+Bytes ModelRecord() {
+  return Bytes().text("Zergling", 80).text("anim.mda", 260).f32(42.5f).floats({-1, -2, -3, 4, 5, 6}).i32(150);
+}
+
+TEST(MdxReader, VersionAndModelRecordDoNotConsultTheirSizeFields) {
+  // The version is one 32-bit value and the model record has its fixed 372
+  // bytes, whatever the chunk header says; the next chunk starts right after.
+  const Bytes sequences = Chunk("SEQS", Sequence("Walk", 100, 900));
+  for (const uint32_t size : {0u, 1u, 3u, 5u, 7u, 372u, 1000u, 0x7FFFFFFFu}) {
+    for (const bool more : {false, true}) {
+      const std::string file = Bytes()
+                                   .tag("MDLX")
+                                   .tag("VERS").u32(size).i32(800)
+                                   .tag("MODL").u32(size).raw(ModelRecord())
+                                   .raw(more ? sequences : Bytes())
+                                   .s;
+      MdxModel m;
+      ASSERT_NO_THROW(m = Parse(file)) << "size field " << size;
+      EXPECT_EQ(m.Version, 800) << size;
+      EXPECT_EQ(m.Name, "Zergling") << size;
+      EXPECT_EQ(m.AnimationFileName, "anim.mda") << size;
+      EXPECT_EQ(m.BlendTime, 150) << size;
+      ASSERT_EQ(m.Sequences.size(), more ? 1u : 0u) << size;
+      if (more) EXPECT_EQ(m.Sequences[0].IntervalEnd, 900) << size;
+    }
+  }
+}
+
+TEST(MdxReader, AFileEndingInsideTheVersionOrTheModelRecordIsRefused) {
+  const std::string record = ModelRecord().s;
+  const struct {
+    const char* what;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"VERS size 0, no value", Bytes().tag("MDLX").tag("VERS").u32(0).s,
+       "Unexpected end of chunk VERS : Models/t.mdx"},
+      {"VERS size 4, three bytes", Bytes().tag("MDLX").tag("VERS").u32(4).u16(800).u8(0).s,
+       "Unexpected end of chunk VERS : Models/t.mdx"},
+      {"VERS size 1000, two bytes", Bytes().tag("MDLX").tag("VERS").u32(1000).u16(800).s,
+       "Unexpected end of chunk VERS : Models/t.mdx"},
+      {"MODL size 0, no record", Bytes().tag("MDLX").tag("MODL").u32(0).s,
+       "Unexpected end of chunk MODL : Models/t.mdx"},
+      {"MODL size 0, cut inside the name", Bytes().tag("MDLX").tag("MODL").u32(0).raw(record.substr(0, 40)).s,
+       "Unexpected end of chunk MODL : Models/t.mdx"},
+      {"MODL size 372, one byte short", Bytes().tag("MDLX").tag("MODL").u32(372).raw(record.substr(0, 371)).s,
+       "Unexpected end of chunk MODL : Models/t.mdx"},
+      {"MODL size 2^31", Bytes().tag("MDLX").tag("MODL").u32(0x80000000u).raw(record).s, "Range check error"},
+      {"VERS size 2^32 - 1", Bytes().tag("MDLX").tag("VERS").u32(0xFFFFFFFFu).i32(800).s, "Range check error"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseError(c.file), c.message) << c.what;
 }
 
 TEST(MdxReader, TextFieldsStopAtTheFirstZeroAndAreCut) {
@@ -510,7 +579,7 @@ TEST(MdxReader, MalformedSizesAndCountsAreClearErrors) {
     std::string message;
   } cases[] = {
       {"chunk size of 2^31", Bytes().tag("MDLX").tag("VERS").u32(0x80000000u).s, "Range check error"},
-      {"chunk beyond the file", Bytes().tag("MDLX").tag("VERS").u32(8).i32(800).s,
+      {"chunk beyond the file", Bytes().tag("MDLX").tag("GLBS").u32(8).i32(800).s,
        "Unexpected end of file : Models/t.mdx"},
       {"chunk header cut", Bytes().tag("MDLX").tag("VERS").u16(4).s, "Unexpected end of file : Models/t.mdx"},
       {"VERS without its value", Mdx({Chunk("VERS", Bytes().u16(1))}), "Unexpected end of chunk VERS : Models/t.mdx"},
