@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,7 +30,7 @@
 #include <boost/property_map/property_map.hpp>
 
 #include "pathfinding/pathfinder.h"
-#include "world/FUnit.h"
+#include "pathfinding/pathfinder_local.h"
 #include "world/Fmap.h"
 
 namespace {
@@ -157,30 +158,30 @@ const TestMap& GetMap(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Zabu
 
-TUnit& Walker() {
-  static TUnitAttributes type = [] {
-    TUnitAttributes a;
-    a.name = "Walker";
-    a.size = 1;
-    return a;
+// The search knows units only by address, never reading one: two distinct
+// addresses stand for the walker and for whatever blocks the cells.
+alignas(std::max_align_t) std::byte UnitIds[2][alignof(std::max_align_t)];
+TUnit* const Walker = reinterpret_cast<TUnit*>(UnitIds[0]);
+TUnit* const Wall = reinterpret_cast<TUnit*>(UnitIds[1]);
+
+Tmap& Grid() {
+  static Tmap grid = [] {
+    Tmap g;
+    g.Width = N;
+    g.Height = N;
+    g.Tiles.assign(static_cast<size_t>(N) * N, TMapTile{});
+    return g;
   }();
-  static TUnit unit(0, 0, type, 1);
-  return unit;
+  return grid;
 }
 
 Tpathfinder& Search() {
-  static Tpathfinder pf(N, N);
+  static Tpathfinder pf(Grid(), N, N);
   return pf;
 }
 
-TUnit& WallUnit() {
-  static TUnit wall(0, 0, Walker().Attributes, 2);
-  return wall;
-}
-
 void LoadIntoGrid(const TestMap& m) {
-  if (Map.Width != N || Map.Height != N) InitMap(N, N);
-  for (size_t i = 0; i < m.blocked.size(); ++i) Map.Tiles[i].Occupant = m.blocked[i] ? &WallUnit() : nullptr;
+  for (size_t i = 0; i < m.blocked.size(); ++i) Grid().Tiles[i].Occupant = m.blocked[i] ? Wall : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -301,15 +302,14 @@ void BM_FindPath(benchmark::State& state, std::string map, bool lone) {
   const TestMap& m = GetMap(map);
   LoadIntoGrid(m);
   Tpathfinder& pf = Search();
-  TUnit& u = Walker();
   Measure(state, std::string("zabu/") + (lone ? "unreachable/" : "pairs/") + map, lone ? 1 : m.pairs.size(),
           [&](size_t i) {
-            u.Cell = lone ? m.lone_start : m.pairs[i].first;
-            TMyQueue<TgridPoint> route = pf.FindPath(u, lone ? m.lone_goal : m.pairs[i].second);
+            const TgridPoint start = lone ? m.lone_start : m.pairs[i].first;
+            TMyQueue<TgridPoint> route = pf.FindPath(Walker, 1, start, lone ? m.lone_goal : m.pairs[i].second);
             benchmark::DoNotOptimize(route.Count());
             if (!lone && (route.IsEmpty() || !SamePoint(route.At(route.Count() - 1), m.pairs[i].second)))
               state.SkipWithError("a reachable goal was not reached");
-            return pf.ExpandedCount();
+            return pf.State().expanded;
           });
 }
 

@@ -1,19 +1,18 @@
 // The path search's view of the grid.
 #include "pathfinding/game_env.h"
 
-#include "world/FUnit.h"
-#include "world/Fmap.h"
+#include "pathfinding/pathfinder_local.h"
 
-void Tenv::Bind(const TUnit& u) {
-  size = u.Attributes.size;
-  unit = &u;
+void Tenv::Bind(const TUnit* u, int32_t s) {
+  size = s;
+  unit = u;
 }
 
 bool Tenv::CanStand(TgridPoint cell) const {
   const int32_t h = size / 2;
   for (int32_t i = 0; i < size; ++i)
     for (int32_t j = 0; j < size; ++j) {
-      const TMapTile& t = Map.At(cell.x - h + i, cell.y - h + j);
+      const TMapTile& t = map.At(cell.x - h + i, cell.y - h + j);
       if (t.Occupied() && t.Occupant != unit) return false;
     }
   return true;

@@ -5,22 +5,25 @@
 
 #include "pathfinding/node.h"
 #include "pathfinding/point.h"
+#include "world/Fmap.h"
 
 struct TUnit;
 
 class Tenv {
  public:
-  Tenv(int32_t width, int32_t height) : width(width), height(height) {}
+  // Reads map, which must outlive it; steps stay inside width x height.
+  Tenv(const Tmap& map, int32_t width, int32_t height) : map(map), width(width), height(height) {}
 
-  // Routes are now for u: its footprint size, and its own cells count as free.
-  void Bind(const TUnit& u);
+  // Routes are now for unit, whose footprint is size cells across; its own
+  // cells count as free.
+  void Bind(const TUnit* unit, int32_t size);
 
   int32_t Width() const { return width; }
   int32_t Height() const { return height; }
 
   // Whether the bound unit's footprint at cell is free of other units (the
   // grid's CanStandAt). Size 0 or less: always true. Raises "Range check
-  // error" for a footprint cell outside the grid.
+  // error" for a footprint cell outside the map.
   bool CanStand(TgridPoint cell) const;
 
   // Whether the bound unit may step from from's cell to the neighbour to: to
@@ -28,8 +31,9 @@ class Tenv {
   // it, and a diagonal step needs both corner cells free (no corner cutting).
   bool CanStep(const Tnode& from, TgridPoint to) const;
 
+  const Tmap& map;              // the grid searched
   int32_t width;                // cells along x
   int32_t height;               // cells along y
   int32_t size = 0;             // footprint edge of the bound unit, in cells
-  const TUnit* unit = nullptr;  // the unit last routed; refers only
+  const TUnit* unit = nullptr;  // the unit last routed; compared with occupants, never read
 };

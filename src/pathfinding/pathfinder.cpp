@@ -26,8 +26,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "world/FUnit.h"
-#include "world/Fmap.h"
+#include "pathfinding/pathfinder_local.h"
 
 namespace {
 
@@ -39,7 +38,23 @@ constexpr int32_t MarkLimit = 0x7FFFFFFD;
 
 }  // namespace
 
-Tpathfinder::Tpathfinder(int32_t width, int32_t height) : env(width, height) {
+Tpathfinder::Tpathfinder(const Tmap& map, int32_t width, int32_t height)
+    : state_(std::make_unique<TsearchState>(map, width, height)) {}
+
+Tpathfinder::~Tpathfinder() = default;
+
+TMyQueue<TgridPoint> Tpathfinder::FindPath(const TUnit* unit, int32_t size, TgridPoint start, TgridPoint goal) {
+  TsearchState& s = *state_;
+  s.openMark += 2;
+  s.closedMark = s.openMark + 1;
+  if (s.openMark >= MarkLimit) s.ResetMarks();
+  s.env.Bind(unit, size);
+  s.openQueue.Clear();
+  const Tnode* end = s.Expand(start, goal);
+  return ToWaypointQueue(CollectCorners(end));
+}
+
+TsearchState::TsearchState(const Tmap& map, int32_t width, int32_t height) : env(map, width, height) {
   int32_t cells = 0;
   if (__builtin_mul_overflow(width, height, &cells)) throw std::overflow_error("Integer overflow");
   if (width < 0 || height < 0) RangeError();
@@ -57,27 +72,17 @@ Tpathfinder::Tpathfinder(int32_t width, int32_t height) : env(width, height) {
   openQueue.Init(width, height, NoRelease, CompareNodes);
 }
 
-void Tpathfinder::ResetMarks() {
+void TsearchState::ResetMarks() {
   std::fill(calcMap.marks.begin(), calcMap.marks.end(), 0);
   openMark = 1;
   closedMark = 2;
 }
 
-TMyQueue<TgridPoint> Tpathfinder::FindPath(const TUnit& unit, TgridPoint goal) {
-  openMark += 2;
-  closedMark = openMark + 1;
-  if (openMark >= MarkLimit) ResetMarks();
-  env.Bind(unit);
-  openQueue.Clear();
-  const Tnode* end = Expand(unit.Cell, goal);
-  return ToWaypointQueue(CollectCorners(end));
-}
-
-Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
+Tnode* TsearchState::Expand(TgridPoint start, TgridPoint goal) {
   const int32_t w = calcMap.width, h = calcMap.height;
   if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) RangeError();
   // The fast path reads the grid unchecked, with the cost map's indices.
-  const bool same_grid = Map.Width == w && Map.Height == h;
+  const bool same_grid = env.map.Width == w && env.map.Height == h;
   // Largest total any cell can reach: 7 per step over at most every cell,
   // plus 5 x the farthest Manhattan distance to the goal.
   const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
@@ -89,13 +94,13 @@ Tnode* Tpathfinder::Expand(TgridPoint start, TgridPoint goal) {
 }
 
 template <bool Checked>
-Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
+Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
   const int32_t h = calcMap.height;
   Tnode* const nodes = calcMap.nodes.data();
   int32_t* const marks = calcMap.marks.data();
   const int32_t open = openMark, closed = closedMark;
 
-  const TMapTile* const tiles = Map.Tiles.data();
+  const TMapTile* const tiles = env.map.Tiles.data();
   const TUnit* const self = env.unit;
   const int32_t size = env.size;
   const ptrdiff_t corner = static_cast<ptrdiff_t>(size / 2) * h + size / 2;
@@ -124,12 +129,12 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
   openQueue.Push(first);
   Tnode* best = first;
   bool reached = SamePoint(start, goal);
-  expanded_ = 0;
+  expanded = 0;
 
   while (openQueue.Count() > 0 && !reached) {
     Tnode* cur = nullptr;
     openQueue.Pop(cur);
-    ++expanded_;
+    ++expanded;
     const int32_t cx = cur->x, cy = cur->y;
     const size_t ci = calcMap.Index(cx, cy);
     marks[ci] = closed;
@@ -216,8 +221,7 @@ Tnode* Tpathfinder::ExpandImpl(TgridPoint start, TgridPoint goal) {
   return best;
 }
 
-
-std::vector<TgridPoint> Tpathfinder::CollectCorners(const Tnode* end) {
+std::vector<TgridPoint> CollectCorners(const Tnode* end) {
   std::vector<TgridPoint> corners;
   TgridPoint previous{0, 0};
   for (const Tnode* n = end; n != nullptr; n = n->parent) {
@@ -230,7 +234,7 @@ std::vector<TgridPoint> Tpathfinder::CollectCorners(const Tnode* end) {
   return corners;
 }
 
-TMyQueue<TgridPoint> Tpathfinder::ToWaypointQueue(std::vector<TgridPoint> corners) {
+TMyQueue<TgridPoint> ToWaypointQueue(std::vector<TgridPoint> corners) {
   TMyQueue<TgridPoint> route(RouteCapacity);
   for (size_t i = 1; i < corners.size(); ++i) route.Push(corners[i]);  // a full queue drops the rest
   return route;

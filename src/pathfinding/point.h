@@ -27,12 +27,5 @@ inline TgridPoint StepDirection(TgridPoint node, TgridPoint parent) {
   return {(parent.x < node.x) - (node.x < parent.x), (parent.y < node.y) - (node.y < parent.y)};
 }
 
-// True when p keeps span div 2 cells away from every border of a
-// width x height grid. The path search passes span = footprint size + 10.
-inline bool InsideMargin(TgridPoint p, int32_t width, int32_t height, uint32_t span) {
-  const int64_t half = span / 2;
-  return half <= p.x && half <= p.y && p.x + half < width && p.y + half < height;
-}
-
 // "x, y" in decimal, as the route lines of the log show it.
 inline std::string PointToStr(TgridPoint p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }

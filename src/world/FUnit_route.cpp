@@ -21,8 +21,10 @@ void CreatePathSearch(int32_t, int32_t) {}
 
 std::unique_ptr<Tpathfinder> PathSearch;
 
-TMyQueue<TgridPoint> RequestRoute(TUnit& u, TgridPoint goal) { return PathSearch->FindPath(u, goal); }
+TMyQueue<TgridPoint> RequestRoute(TUnit& u, TgridPoint goal) {
+  return PathSearch->FindPath(&u, u.Attributes.size, u.Cell, goal);
+}
 
-void CreatePathSearch(int32_t width, int32_t height) { PathSearch = std::make_unique<Tpathfinder>(width, height); }
+void CreatePathSearch(int32_t width, int32_t height) { PathSearch = std::make_unique<Tpathfinder>(Map, width, height); }
 
 #endif

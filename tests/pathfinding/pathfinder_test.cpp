@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "world/FUnit.h"
+#include "pathfinding/pathfinder_local.h"
 #include "world/Fmap.h"
 
 namespace {
@@ -27,6 +28,28 @@ std::vector<TgridPoint> Drain(TMyQueue<TgridPoint> q) {
   return out;
 }
 
+Tmap Grid(int32_t width, int32_t height) {
+  Tmap m;
+  m.Width = width;
+  m.Height = height;
+  m.Tiles.assign(static_cast<size_t>(width) * height, TMapTile{});
+  return m;
+}
+
+// The search knows a unit only by its address, comparing it with the tiles'
+// occupants and never reading it: distinct addresses stand for units here.
+TUnit* UnitId(int k) {
+  alignas(std::max_align_t) static std::byte ids[8][alignof(std::max_align_t)];
+  return reinterpret_cast<TUnit*>(ids[k]);
+}
+
+// A unit to route: who it is, how wide, where it stands.
+struct Walker {
+  TUnit* id;
+  int32_t size;
+  TgridPoint cell;
+};
+
 bool Same(const std::vector<TgridPoint>& a, const std::vector<TgridPoint>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -34,32 +57,33 @@ bool Same(const std::vector<TgridPoint>& a, const std::vector<TgridPoint>& b) {
   return true;
 }
 
-// The search followed rule by rule, with fresh per-search state: the oracle
-// for the shortcuts Tpathfinder takes. capacity is the open queue's.
+// The search followed rule by rule over map, with fresh per-search state:
+// the oracle for the shortcuts Tpathfinder takes. capacity is the open queue's.
 struct Reference {
   std::vector<TgridPoint> route;
   TgridPoint end;
   int32_t expanded = 0;
 };
 
-Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity) {
+Reference ReferenceFindPath(const Tmap& map, const Walker& unit, TgridPoint goal, int32_t capacity) {
   enum Mark { Unseen, Open, Closed };
-  std::vector<Tnode> nodes(static_cast<size_t>(N) * N);
+  const int32_t w = map.Width, h = map.Height;
+  std::vector<Tnode> nodes(static_cast<size_t>(w) * h);
   std::vector<Mark> marks(nodes.size(), Unseen);
-  for (int32_t x = 0; x < N; ++x)
-    for (int32_t y = 0; y < N; ++y) nodes[x * N + y] = Tnode{x, y, 0, 0, 0, -1, nullptr};
-  Tenv env(N, N);
-  env.Bind(unit);
+  for (int32_t x = 0; x < w; ++x)
+    for (int32_t y = 0; y < h; ++y) nodes[x * h + y] = Tnode{x, y, 0, 0, 0, -1, nullptr};
+  Tenv env(map, w, h);
+  env.Bind(unit.id, unit.size);
   TpQueue open;
   // Through a comparator of its own the queue reads every total afresh.
   open.Init(capacity, 8, [](Tnode**) {}, [](const Tnode* a, const Tnode* b) { return CompareNodes(a, b); });
 
   Reference ref;
-  const TgridPoint start = unit.Cell;
-  Tnode* first = &nodes[start.x * N + start.y];
+  const TgridPoint start = unit.cell;
+  Tnode* first = &nodes[start.x * h + start.y];
   first->parent = nullptr;
   UpdateCosts(*first, goal);
-  marks[start.x * N + start.y] = Open;
+  marks[start.x * h + start.y] = Open;
   open.Push(first);
   Tnode* best = first;
   bool reached = SamePoint(start, goal);
@@ -67,7 +91,7 @@ Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity
     Tnode* cur = nullptr;
     open.Pop(cur);
     ++ref.expanded;
-    marks[cur->x * N + cur->y] = Closed;
+    marks[cur->x * h + cur->y] = Closed;
     reached = SamePoint(PointOf(*cur), goal);
     if (reached) continue;
     for (int dx = -1; dx <= 1; ++dx)
@@ -75,7 +99,7 @@ Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity
         if (dx == 0 && dy == 0) continue;
         const TgridPoint np{cur->x + dx, cur->y + dy};
         if (!env.CanStep(*cur, np)) continue;
-        const int i = np.x * N + np.y;
+        const int i = np.x * h + np.y;
         if (marks[i] == Closed) continue;
         Tnode& n = nodes[i];
         const int32_t old_cost = n.cost;
@@ -93,45 +117,54 @@ Reference ReferenceFindPath(const TUnit& unit, TgridPoint goal, int32_t capacity
       }
   }
   ref.end = PointOf(*best);
-  std::vector<TgridPoint> corners = Tpathfinder::CollectCorners(best);
+  std::vector<TgridPoint> corners = CollectCorners(best);
   ref.route.assign(corners.begin() + 1, corners.end());
   return ref;
 }
 
-TUnitAttributes TypeOfSize(int32_t size) {
-  TUnitAttributes a;
-  a.name = "Walker";
-  a.size = size;
-  a.hp = 10;
-  return a;
-}
-
 class PathSearch : public ::testing::Test {
  protected:
-  void SetUp() override { InitMap(N, N); }
-
-  // A unit of the given footprint standing on cell c, its footprint occupied.
-  TUnit& Place(TgridPoint c, int32_t size = 1) {
-    units_.push_back(std::make_unique<TUnit>(c.x * 16 + 8, c.y * 16 + 8, TypeOfSize(size), 1));
-    Occupy(*units_.back(), c.x, c.y);
-    return *units_.back();
+  // Unit k of the given footprint standing on cell c, its footprint (as far as
+  // it lies on the grid) marked as its own.
+  Walker Place(TgridPoint c, int32_t size = 1, int k = 0) {
+    Mark(c, size, UnitId(k));
+    return {UnitId(k), size, c};
   }
-  void Block(int32_t x, int32_t y) {
-    Map.At(x, y).Occupant = &wall_;
+  void Unplace(const Walker& u) { Mark(u.cell, u.size, nullptr); }
+  void Mark(TgridPoint c, int32_t size, TUnit* occupant) {
+    map_.At(c.x, c.y).Occupant = occupant;
+    const int64_t x0 = c.x - size / 2, y0 = c.y - size / 2;
+    for (int64_t x = std::max<int64_t>(x0, 0); x < std::min<int64_t>(x0 + size, map_.Width); ++x)
+      for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y0 + size, map_.Height); ++y)
+        map_.Tile(static_cast<int32_t>(x), static_cast<int32_t>(y)).Occupant = occupant;
   }
+  // The cell and the footprint of that size at it lie on the grid, unoccupied.
+  bool Free(TgridPoint c, int32_t size) const {
+    if (!map_.Inside(c.x, c.y) || map_.Tile(c.x, c.y).Occupied()) return false;
+    for (int32_t i = 0; i < size; ++i)
+      for (int32_t j = 0; j < size; ++j) {
+        const int32_t x = c.x - size / 2 + i, y = c.y - size / 2 + j;
+        if (!map_.Inside(x, y) || map_.Tile(x, y).Occupied()) return false;
+      }
+    return true;
+  }
+  void Block(int32_t x, int32_t y) { map_.At(x, y).Occupant = UnitId(7); }
   void BlockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     for (int32_t x = x0; x <= x1; ++x)
       for (int32_t y = y0; y <= y1; ++y) Block(x, y);
   }
-  std::vector<TgridPoint> Route(const TUnit& u, TgridPoint goal) { return Drain(pf_.FindPath(u, goal)); }
+  std::vector<TgridPoint> Route(const Walker& u, TgridPoint goal) {
+    return Drain(pf_.FindPath(u.id, u.size, u.cell, goal));
+  }
+  TsearchState& State() { return pf_.State(); }
 
   // Every segment of the route is a straight or diagonal run over cells the
   // unit may stand on, without cutting corners, inside the margin; the
   // waypoints are exactly the turns.
-  void ExpectWalkable(const TUnit& u, const std::vector<TgridPoint>& route) {
-    Tenv env(N, N);
-    env.Bind(u);
-    TgridPoint at = u.Cell;
+  void ExpectWalkable(const Walker& u, const std::vector<TgridPoint>& route) {
+    Tenv env(map_, map_.Width, map_.Height);
+    env.Bind(u.id, u.size);
+    TgridPoint at = u.cell;
     TgridPoint last_dir{0, 0};
     for (const TgridPoint& w : route) {
       const TgridPoint dir = StepDirection(w, at);
@@ -148,9 +181,8 @@ class PathSearch : public ::testing::Test {
     }
   }
 
-  TUnit wall_{0, 0, TypeOfSize(1), 2};
-  std::vector<std::unique_ptr<TUnit>> units_;
-  Tpathfinder pf_{N, N};
+  Tmap map_ = Grid(N, N);
+  Tpathfinder pf_{map_, N, N};
 };
 
 TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
@@ -169,30 +201,30 @@ TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TUnit& u = Place(c.start);
+    const Walker u = Place(c.start);
     const std::vector<TgridPoint> route = Route(u, c.goal);
     EXPECT_TRUE(Same(route, c.route)) << Str(route);
-    Vacate(u, c.start.x, c.start.y);
+    Unplace(u);
   }
 }
 
 TEST_F(PathSearch, CorridorWithOneTurn) {
   BlockRect(5, 5, 40, 40);
-  for (int32_t x = 10; x <= 20; ++x) Map.At(x, 10).Occupant = nullptr;  // east ...
-  for (int32_t y = 10; y <= 25; ++y) Map.At(20, y).Occupant = nullptr;  // ... then north
-  TUnit& u = Place({10, 10});
+  for (int32_t x = 10; x <= 20; ++x) map_.At(x, 10).Occupant = nullptr;  // east ...
+  for (int32_t y = 10; y <= 25; ++y) map_.At(20, y).Occupant = nullptr;  // ... then north
+  const Walker u = Place({10, 10});
   EXPECT_TRUE(Same(Route(u, {20, 25}), {{20, 10}, {20, 25}}));
 }
 
 TEST_F(PathSearch, AroundAWall) {
   BlockRect(15, 2, 15, 18);
-  TUnit& u = Place({10, 10});
+  const Walker u = Place({10, 10});
   const std::vector<TgridPoint> route = Route(u, {20, 10});
   ASSERT_FALSE(route.empty());
   EXPECT_TRUE(SamePoint(route.back(), {20, 10}));
   EXPECT_GE(route.size(), 2u);
   ExpectWalkable(u, route);
-  EXPECT_TRUE(Same(route, ReferenceFindPath(u, {20, 10}, 12800).route));
+  EXPECT_TRUE(Same(route, ReferenceFindPath(map_, u, {20, 10}, 12800).route));
 }
 
 TEST_F(PathSearch, NoCornerCutting) {
@@ -203,9 +235,9 @@ TEST_F(PathSearch, NoCornerCutting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    InitMap(N, N);
+    map_ = Grid(N, N);
     for (const TgridPoint& b : c.blocked) Block(b.x, b.y);
-    TUnit& u = Place({10, 10});
+    const Walker u = Place({10, 10});
     const std::vector<TgridPoint> route = Route(u, {11, 11});  // the diagonal cell itself is free
     ASSERT_FALSE(route.empty());
     EXPECT_TRUE(SamePoint(route.back(), {11, 11}));
@@ -228,9 +260,9 @@ TEST_F(PathSearch, UnreachableGoalLeadsToTheNearestReachedCell) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    InitMap(N, N);
+    map_ = Grid(N, N);
     for (const Rect& r : c.walls) BlockRect(r.x0, r.y0, r.x1, r.y1);
-    TUnit& u = Place(c.start, c.size);
+    const Walker u = Place(c.start, c.size);
     const std::vector<TgridPoint> route = Route(u, c.goal);
     ASSERT_FALSE(route.empty());
     EXPECT_TRUE(SamePoint(route.back(), c.end)) << Str(route);
@@ -244,14 +276,14 @@ TEST_F(PathSearch, NearestAmongEqualsIsTheFirstReached) {
   BlockRect(28, 32, 32, 32);
   BlockRect(28, 28, 28, 32);
   BlockRect(32, 28, 32, 32);
-  TUnit& u = Place({10, 30});
-  const Reference ref = ReferenceFindPath(u, {30, 30}, 12800);
+  const Walker u = Place({10, 30});
+  const Reference ref = ReferenceFindPath(map_, u, {30, 30}, 12800);
   EXPECT_TRUE(SamePoint(ref.end, {27, 30}));
   EXPECT_TRUE(Same(Route(u, {30, 30}), ref.route));
 }
 
 TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
-  TUnit& u = Place({20, 20}, 3);  // occupies 19..21 x 19..21
+  const Walker u = Place({20, 20}, 3);  // occupies 19..21 x 19..21
   EXPECT_TRUE(Same(Route(u, {30, 20}), {{30, 20}}));  // its own cells do not block it
 
   Block(23, 20);  // touches the footprint at (22, 20)
@@ -265,8 +297,8 @@ TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
       for (const TgridPoint& w : route) EXPECT_FALSE(SamePoint(w, {x, y})) << Str(route);
 
   // Boxed in by another unit: no step possible, the route is empty.
-  InitMap(N, N);
-  TUnit& boxed = Place({40, 40}, 2);  // 39..40
+  map_ = Grid(N, N);
+  const Walker boxed = Place({40, 40}, 2);  // 39..40
   BlockRect(38, 38, 41, 38);
   BlockRect(38, 41, 41, 41);
   BlockRect(38, 38, 38, 41);
@@ -275,44 +307,43 @@ TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
 }
 
 TEST_F(PathSearch, StartOutsideTheGridIsARangeError) {
-  TUnit& u = Place({10, 10});
-  u.Cell = {-1, 10};
-  EXPECT_THROW(pf_.FindPath(u, {20, 10}), std::out_of_range);
-  u.Cell = {10, N};
-  EXPECT_THROW(pf_.FindPath(u, {20, 10}), std::out_of_range);
-  u.Cell = {10, 10};
+  const Walker u = Place({10, 10});
+  EXPECT_THROW(pf_.FindPath(u.id, 1, {-1, 10}, {20, 10}), std::out_of_range);
+  EXPECT_THROW(pf_.FindPath(u.id, 1, {10, N}, {20, 10}), std::out_of_range);
   EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
 }
 
 TEST_F(PathSearch, FarGoalsAreMeasuredWithOverflowChecks) {
-  TUnit& u = Place({10, 10});
+  const Walker u = Place({10, 10});
   // Near the 32-bit limit the costs still fit: the search walks to the margin.
   EXPECT_TRUE(Same(Route(u, {429'400'000, 10}), {{314, 10}}));
-  EXPECT_THROW(pf_.FindPath(u, {500'000'000, 10}), std::overflow_error);
-  EXPECT_THROW(pf_.FindPath(u, {2'000'000'000, 10}), std::overflow_error);
+  EXPECT_THROW(Route(u, {500'000'000, 10}), std::overflow_error);
+  EXPECT_THROW(Route(u, {2'000'000'000, 10}), std::overflow_error);
 }
 
 TEST_F(PathSearch, MarksResetNearTheirLimit) {
-  TUnit& u = Place({10, 10});
-  pf_.openMark = 0x7FFFFFF9;
-  pf_.closedMark = 0x7FFFFFFA;
+  const Walker u = Place({10, 10});
+  State().openMark = 0x7FFFFFF9;
+  State().closedMark = 0x7FFFFFFA;
   EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
-  EXPECT_EQ(pf_.openMark, 0x7FFFFFFB);  // not yet
-  EXPECT_EQ(pf_.closedMark, 0x7FFFFFFC);
+  EXPECT_EQ(State().openMark, 0x7FFFFFFB);  // not yet
+  EXPECT_EQ(State().closedMark, 0x7FFFFFFC);
 
   // Every cell looks expanded by the first search after a reset, unless the
   // reset clears the marks.
-  std::fill(pf_.calcMap.marks.begin(), pf_.calcMap.marks.end(), 2);
+  std::fill(State().calcMap.marks.begin(), State().calcMap.marks.end(), 2);
   EXPECT_TRUE(Same(Route(u, {20, 10}), {{20, 10}}));
-  EXPECT_EQ(pf_.openMark, 1);
-  EXPECT_EQ(pf_.closedMark, 2);
+  EXPECT_EQ(State().openMark, 1);
+  EXPECT_EQ(State().closedMark, 2);
   EXPECT_TRUE(Same(Route(u, {10, 20}), {{10, 20}}));
-  EXPECT_EQ(pf_.openMark, 3);
-  EXPECT_EQ(pf_.closedMark, 4);
+  EXPECT_EQ(State().openMark, 3);
+  EXPECT_EQ(State().closedMark, 4);
 }
 
 TEST_F(PathSearch, CreationGivesEveryCellItsNode) {
-  Tpathfinder pf(7, 5);
+  const Tmap small = Grid(7, 5);
+  Tpathfinder search(small, 7, 5);
+  TsearchState& pf = search.State();
   ASSERT_EQ(pf.calcMap.nodes.size(), 35u);
   for (int32_t x = 0; x < 7; ++x)
     for (int32_t y = 0; y < 5; ++y) {
@@ -323,9 +354,10 @@ TEST_F(PathSearch, CreationGivesEveryCellItsNode) {
   EXPECT_EQ(pf.openMark, 1);
   EXPECT_EQ(pf.closedMark, 2);
   EXPECT_EQ(pf.openQueue.Capacity(), 4);
-  EXPECT_EQ(pf_.openQueue.Capacity(), 12800);
+  EXPECT_EQ(State().openQueue.Capacity(), 12800);
   EXPECT_EQ(pf.env.Width(), 7);
   EXPECT_EQ(pf.env.Height(), 5);
+  EXPECT_EQ(&pf.env.map, &small);
 }
 
 TEST(PathStages, CollectCornersKeepsStartTurnsAndEnd) {
@@ -333,18 +365,18 @@ TEST(PathStages, CollectCornersKeepsStartTurnsAndEnd) {
   std::vector<Tnode> chain(cells.size());
   for (size_t i = 0; i < cells.size(); ++i)
     chain[i] = Tnode{cells[i].x, cells[i].y, 0, 0, 0, -1, i == 0 ? nullptr : &chain[i - 1]};
-  EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain.back()), {{0, 0}, {2, 0}, {4, 2}, {4, 4}, {3, 5}}));
-  EXPECT_TRUE(Same(Tpathfinder::CollectCorners(&chain[0]), {{0, 0}}));
+  EXPECT_TRUE(Same(CollectCorners(&chain.back()), {{0, 0}, {2, 0}, {4, 2}, {4, 4}, {3, 5}}));
+  EXPECT_TRUE(Same(CollectCorners(&chain[0]), {{0, 0}}));
 }
 
 TEST(PathStages, WaypointQueueDropsTheStartAndWhatDoesNotFit) {
   std::vector<TgridPoint> corners;
   for (int32_t i = 0; i < 6000; ++i) corners.push_back({i, -i});
-  const std::vector<TgridPoint> route = Drain(Tpathfinder::ToWaypointQueue(corners));
+  const std::vector<TgridPoint> route = Drain(ToWaypointQueue(corners));
   ASSERT_EQ(route.size(), 5000u);
   EXPECT_TRUE(SamePoint(route.front(), {1, -1}));
   EXPECT_TRUE(SamePoint(route.back(), {5000, -5000}));
-  EXPECT_TRUE(Tpathfinder::ToWaypointQueue({{3, 3}}).IsEmpty());
+  EXPECT_TRUE(ToWaypointQueue({{3, 3}}).IsEmpty());
 }
 
 // Random maps, footprints, starts (some overlapped by another unit) and goals
@@ -356,30 +388,30 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
   struct Setting { double density; int32_t capacity; int searches; };
   const Setting settings[] = {{0.0, 12800, 6}, {0.2, 12800, 10}, {0.35, 12800, 10}, {0.2, 16, 8}, {0.1, 200, 8}};
   for (const Setting& s : settings) {
-    InitMap(N, N);
+    map_ = Grid(N, N);
     std::bernoulli_distribution blocked(s.density);
     for (int32_t x = 0; x < N; ++x)
       for (int32_t y = 0; y < N; ++y)
         if (blocked(rng)) Block(x, y);
-    pf_.openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
+    State().openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
     // Starts near the border too: the first steps then leave the margin.
     std::uniform_int_distribution<int32_t> cell(1, N - 2), goal(-10, N + 10), size(1, 4);
     for (int k = 0; k < s.searches; ++k) {
       const int32_t sz = size(rng);
       TgridPoint start{cell(rng), cell(rng)};
-      while (!CanPlace(sz, start.x, start.y)) start = {cell(rng), cell(rng)};
-      TUnit& u = Place(start, sz);
+      while (!Free(start, sz)) start = {cell(rng), cell(rng)};
+      const Walker u = Place(start, sz);
       if (k % 5 == 2) Block(start.x - sz / 2, start.y - sz / 2);  // another unit overlaps the start
       TgridPoint g{goal(rng), goal(rng)};
       if (k % 4 == 3) g.x = (rng() & 1) ? 429'450'000 : -429'450'000;  // costs near the 32-bit limit
       SCOPED_TRACE("density " + std::to_string(s.density) + " size " + std::to_string(sz) + " from " +
                    PointToStr(start) + " to " + PointToStr(g));
-      const Reference ref = ReferenceFindPath(u, g, s.capacity);
+      const Reference ref = ReferenceFindPath(map_, u, g, s.capacity);
       const std::vector<TgridPoint> route = Route(u, g);
       EXPECT_TRUE(Same(route, ref.route)) << "got " << Str(route) << "\nwant " << Str(ref.route);
-      EXPECT_EQ(pf_.ExpandedCount(), ref.expanded);
+      EXPECT_EQ(State().expanded, ref.expanded);
       ExpectWalkable(u, route);
-      Vacate(u, start.x, start.y);
+      Unplace(u);
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <climits>
 #include <stdexcept>
 
+#include "pathfinding/pathfinder_local.h"  // InsideMargin
+
 namespace {
 
 TEST(GridPoint, ManhattanAndSamePoint) {
