@@ -40,7 +40,7 @@ bool SetUpOnce() {
   if (!ModelFrame) return false;
   SDL_GL_SetSwapInterval(0);
   ViewportSize = {1280, 1024};
-  SetUpWorld();
+  SetUpWorld(1);
   OpenLog();
   StartFrameClock();
   MakeRenderingContext(ModelFrame);

@@ -16,6 +16,7 @@
 #include "app/FFPS.h"
 #include "app/FLogs.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
 // ---------------------------------------------------------------------------

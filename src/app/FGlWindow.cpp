@@ -24,31 +24,37 @@
 #include "scripting/FLua.h"
 #include "world/FUnitLoad.h"
 
-SDL_Window* ModelFrame = nullptr;
-
 namespace {
-bool Terminating = false;
-}
 
-void RequestTermination() { Terminating = true; }
-bool TerminationRequested() { return Terminating; }
-
-void ShowErrorBox(const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
+void SdlMessageBox(const std::string& text) {
   // A hidden window cannot parent the box (start-up runs before the window is shown).
   SDL_Window* parent = ModelFrame && (SDL_GetWindowFlags(ModelFrame) & SDL_WINDOW_SHOWN) ? ModelFrame : nullptr;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, ApplicationTitle, text.c_str(), parent) != 0)
     std::fprintf(stderr, "%s: cannot show the message box: %s\n", ApplicationTitle, SDL_GetError());
 }
 
+std::string SdlClipboardText() {
+  if (!SDL_HasClipboardText()) return {};
+  char* text = SDL_GetClipboardText();
+  std::string result = text ? text : "";
+  SDL_free(text);
+  return result;
+}
+
+}  // namespace
+
+void InstallSdlPlatform() { Platform = TPlatform{SdlKeyState, SdlClipboardText, SdlMessageBox}; }
+
 // ---------------------------------------------------------------------------
 // Start-up sequence. Every subsystem is set up here, in this order; an error
 // ends the sequence at the failing step (the caller shows it).
 void FormCreate() {
-  ScriptingReady = false;        // 1. nothing reaches the interface script yet
+  ResetScripting();              // 1. nothing reaches the interface script yet
                                  // 2. idle/activation handlers: the loop in RunApplication
   SetDisplayDefaults();          // 3. display defaults and mode
-  SetUpWorld();                  // 4. definitions, containers, MD5 check, grid, path search
+  ResetPointer();                // 4. no placement, targeting or click pending;
+  InstallSelectionHooks();       //    a death ends placement and targeting;
+  SetUpWorld(ClientNumber + 1);  //    definitions, containers, MD5 check, grid, path search
   OpenLog();                     // 5. log file with its header
   StartFrameClock();             // 6.
   FillScrollBindings();          // 7.
@@ -135,6 +141,7 @@ void HandleWindowEvent(const SDL_Event& e) {
 
 // ---------------------------------------------------------------------------
 int RunApplication() {
+  InstallSdlPlatform();
   SDL_SetHint(SDL_HINT_APP_NAME, ApplicationTitle);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -158,9 +165,9 @@ int RunApplication() {
   // A start-up that failed before the rendering context existed leaves
   // nothing to draw: then only events run (Escape still quits).
   SDL_Event e;
-  while (!Terminating) {
-    while (!Terminating && SDL_PollEvent(&e)) Guarded([&] { HandleWindowEvent(e); });
-    if (Terminating) break;
+  while (!TerminationRequested()) {
+    while (!TerminationRequested() && SDL_PollEvent(&e)) Guarded([&] { HandleWindowEvent(e); });
+    if (TerminationRequested()) break;
     if (HasRenderingContext()) Guarded(AppIdle);
     else SDL_WaitEventTimeout(nullptr, 100);
   }

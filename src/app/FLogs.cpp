@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "app/FBuild.h"
-#include "scripting/FLua.h"
+
+TLineSink LineSink = nullptr;
 
 namespace {
 
@@ -61,7 +62,8 @@ void WriteLog(const std::string& message, int level) {
   if (!f) throw TLogIOError(std::string("I/O error opening ") + LogFileName + " : " + std::strerror(errno));
   if (std::fseek(f.get(), 0, SEEK_END) != 0)
     throw TLogIOError(std::string("I/O error seeking ") + LogFileName);
-  if constexpr (!LiteBuild) ForwardLine(message);
+  if constexpr (!LiteBuild)
+    if (LineSink) LineSink(message);
   WriteAll(f.get(), TimeStamp() + " " + LevelWord(level) + ": " + message + "\r\n");
   f.reset();
   if (level == 2) throw TLogError(message);

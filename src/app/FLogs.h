@@ -17,6 +17,13 @@ struct TLogError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where bare lines go besides the file and the console store: the script
+// host installs its line forwarder here once the interface scripts are
+// ready. Null: nowhere. The log hands it every message (zabu only), the
+// console every line it stores.
+using TLineSink = void (*)(const std::string& text);
+extern TLineSink LineSink;
+
 // Current local time as "hh:mm:ss:zzz".
 std::string TimeStamp();
 

@@ -1,6 +1,7 @@
 // Display settings and the decisions taken from them.
 #include "app/FResolution.h"
 
+SDL_Window* ModelFrame = nullptr;
 TDisplaySettings DisplaySettings;
 TViewportSize ViewportSize;
 

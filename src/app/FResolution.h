@@ -5,6 +5,11 @@
 
 struct SDL_Window;
 
+// The main window and its drawing surface (one SDL window): what the display
+// mode and the rendering context act on. The shell creates it before start-up
+// and destroys it after shutdown; null outside that span.
+extern SDL_Window* ModelFrame;
+
 struct TDisplaySettings {
   bool KeepDesktopResolution = true;  // full screen keeps the desktop's mode
   bool FullScreen = true;             // borderless window covering the screen

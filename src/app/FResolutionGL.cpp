@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/FGlWindow.h"
-#include "assets/FFonts.h"
 #include "app/FResolution.h"
+#include "assets/FFonts.h"
 
 TGlTextureUnitProc ActiveTextureARB = nullptr;
 TGlTextureUnitProc ClientActiveTextureARB = nullptr;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/FBuild.h"
-#include "app/FGlWindow.h"
 #include "app/FLogs.h"
+#include "app/FPlatform.h"
 #include "interface/FInterfaceDraw.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
@@ -16,22 +16,6 @@
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
-
-std::array<int32_t, KeyBindingCount> KeyBindings{};
-
-void FillScrollBindings() {
-  KeyBindings[BindScrollLeft] = VK::Left;
-  KeyBindings[BindScrollRight] = VK::Right;
-  KeyBindings[BindScrollUp] = VK::Up;
-  KeyBindings[BindScrollDown] = VK::Down;
-}
-
-bool IsKeyDown(int vk) { return KeyStateSource(vk); }
-
-bool IsBindingDown(int index) {
-  if (index < 0 || index >= KeyBindingCount) return false;
-  return IsKeyDown(KeyBindings[index]);
-}
 
 namespace {
 
@@ -67,13 +51,13 @@ void GroupKey(int g) {
   std::vector<TUnit*>& group = Groups[static_cast<size_t>(g)];
   const bool ctrl = IsKeyDown(VK::LControl), shift = IsKeyDown(VK::Shift);
   if (ctrl && !Selection.empty()) {
-    if (Selection.front()->Owner == 1) group = Selection;
+    if (Selection.front()->Owner == HostTeam) group = Selection;
   } else if (!ctrl && !shift && !group.empty()) {
     // Recall: no selection limit and no selection-changed event.
     for (TUnit* u : Selection) u->Selected = false;
     Selection = group;
     for (TUnit* u : Selection) u->Selected = true;
-  } else if (shift && !Selection.empty() && Selection.front()->Owner == 1) {
+  } else if (shift && !Selection.empty() && Selection.front()->Owner == HostTeam) {
     for (TUnit* u : Selection)
       if (NotInGroup(*u, g)) group.push_back(u);
   }
@@ -87,22 +71,22 @@ void KeyCommand(int code) {
     Quit();
   } else if (code == VK::F1) {
     // Interface reload: with the interface.
-  } else if (code == VK::F1 + 1) {  // F2
+  } else if (code == VK::F2) {
     CreateUnitUnderPointer();
-  } else if (code == VK::F1 + 3) {  // F4
-    if (FirstSelectedIs("Zergling")) {
+  } else if (code == VK::F4) {
+    if (FirstSelectedIs(CreatureTypeName)) {
       TUnit& u = *Selection.front();
       if (!u.Attributes.spells.empty()) Cast(u, u, *u.Attributes.spells[0]);
     }
-  } else if (code == VK::F1 + 4) {  // F5
+  } else if (code == VK::F5) {
     if (Selection.size() == 1) SendDamageRequest(Selection.front()->Id, 500);
     else ConsoleAddLine("Not exactly 1 Unit selected !");
-  } else if (code == VK::F1 + 5) {  // F6
+  } else if (code == VK::F6) {
     if constexpr (!LiteBuild) ConsoleAddLine("You are client #" + std::to_string(ClientNumber));
   } else if (code >= '0' && code <= '9') {
     GroupKey(code - '0');
   } else if (code == 'A') {
-    if (FirstSelectedIs("Zergling")) {
+    if (FirstSelectedIs(CreatureTypeName)) {
       Mouse.AbilityTargeting = !Mouse.AbilityTargeting;
       Mouse.Placing = false;
       SetCursorKind(CursorTargeting, false, false, false, false);

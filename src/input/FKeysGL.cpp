@@ -41,8 +41,6 @@ int32_t SdlKeyFromVirtualKey(int vk) {
   return SDLK_UNKNOWN;
 }
 
-TKeyStateSource KeyStateSource = SdlKeyState;
-
 bool SdlKeyState(int vk) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);

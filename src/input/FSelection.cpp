@@ -89,26 +89,35 @@ void SelectOnRelease(bool dbl) {
 // Left press in placement mode: the building goes on the block corner under
 // the pointer and the first selected unit starts building it.
 void PlaceBuilding() {
-  if (Selection.empty() || UnitTypes.size() <= 6) {
+  if (Selection.empty() || UnitTypes.size() <= BuildingTypeEntry) {
     // Nobody to build it or to own it.
     Mouse.Placing = false;
     return;
   }
   const int32_t cx = 4 * (Mouse.GroundX / 64), cy = 4 * (Mouse.GroundY / 64);
-  if (!CanPlace(UnitTypes[6].size, cx, cy)) {
+  const TUnitAttributes& type = UnitTypes[BuildingTypeEntry];
+  if (!CanPlace(type.size, cx, cy)) {
     SetWarning("Cannot build there !");
     return;
   }
   Mouse.Placing = false;
   TUnit& builder = *Selection.front();
-  TUnit& building = CreateUnit(CellSize * cx, CellSize * cy, UnitTypes[6], builder.Owner);
+  TUnit& building = CreateUnit(CellSize * cx, CellSize * cy, type, builder.Owner);
   Order o;
   o.Kind = OrderBuild;
   o.Target = &building;
   SetOrder(builder, o);
 }
 
+void CancelPointerModes(const TUnit&) {
+  Mouse.AbilityTargeting = false;
+  Mouse.Placing = false;
+  SetCursorKind(CursorNormal, false, false, false, false);
+}
+
 }  // namespace
+
+void InstallSelectionHooks() { UnitDied = CancelPointerModes; }
 
 void ClearSelection() {
   for (TUnit* u : Selection) u->Selected = false;
@@ -131,12 +140,6 @@ void RemoveFromSelection(int32_t unitIndex) {
   u->Selected = false;
   Selection.erase(std::remove(Selection.begin(), Selection.end(), u), Selection.end());
   SelectionChanged();
-}
-
-bool AnyHitOwn() {
-  for (int32_t h : Mouse.Hits)
-    if (const TUnit* u = UnitAt(h); u && OwnUnit(*u)) return true;
-  return false;
 }
 
 std::vector<TUnit*> CollectSameTypeNear() {

@@ -21,8 +21,9 @@ void RemoveFromSelection(int32_t unitIndex);
 // Own units of the type of unit Hits[0] within 40 cells of it, nearest first.
 std::vector<TUnit*> CollectSameTypeNear();
 
-// Whether any unit under the pointer belongs to the local player.
-bool AnyHitOwn();
+// Installs the world's UnitDied hook: a death ends building placement and
+// ability targeting, and the cursor turns normal. Start-up, tests.
+void InstallSelectionHooks();
 
 void LeftButtonDown();   // placement, or the start of a selection box
 void LeftButtonUp();     // end of the selection, or the ability cast

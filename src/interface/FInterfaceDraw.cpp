@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "app/FBuild.h"
-#include "scripting/FLua.h"
+#include "app/FLogs.h"
 
 std::array<std::string, ConsoleLineCount> ConsoleLines;
 
 void ConsoleAddLine(const std::string& text) {
   std::move_backward(ConsoleLines.begin(), ConsoleLines.end() - 1, ConsoleLines.end());
   ConsoleLines[0] = text;
-  ForwardLine(text);
+  if (LineSink) LineSink(text);
 }
 
 void DeliverEvent(int32_t event) {

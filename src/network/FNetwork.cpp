@@ -124,6 +124,14 @@ void StopNetwork() {
   Network.reset();
 }
 
+void ResetNetwork() {
+  Network.reset();
+  NetworkSocket = -1;
+  ClientNumber = 0;
+  ServerAddress = OwnAddress = "127.0.0.1";
+  ClientTab = TClientTab{};
+}
+
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length) {
   if (Network) {
     Network->SendTo(address, data, length);

@@ -50,6 +50,10 @@ extern int NetworkSocket;
 void StartNetwork();
 // Close, then destroy the network object. Safe without a network.
 void StopNetwork();
+// Drops the endpoint without closing it politely (nothing is drained or
+// reported) and returns the protocol state to its start: client number 0,
+// both addresses "127.0.0.1", every slot of the client table free. Tests.
+void ResetNetwork();
 
 // Sends through the network object; without one, reports the send error.
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length);

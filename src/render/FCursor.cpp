@@ -3,7 +3,18 @@
 
 #include <cmath>
 
+#include "world/FUnitLoad.h"
+
 TMouse Mouse;
+
+void ResetPointer() { Mouse = TMouse{}; }
+
+bool AnyHitOwn() {
+  for (int32_t h : Mouse.Hits)
+    if (h >= 0 && static_cast<size_t>(h) < Units.size() && Units[static_cast<size_t>(h)]->Owner == PlayerId)
+      return true;
+  return false;
+}
 
 void SetCursorKind(int32_t kind, bool left, bool right, bool up, bool down) {
   Mouse.Kind = kind;
@@ -31,7 +42,7 @@ double CursorPulse(int64_t now) {
 
 TCursorLook CursorLook(const TMouse& m, int64_t now, bool ownHit) {
   TCursorLook look;
-  look.Kind = (m.ScrollLeft || m.ScrollRight || m.ScrollUp || m.ScrollDown) ? 6 : m.Kind;
+  look.Kind = (m.ScrollLeft || m.ScrollRight || m.ScrollUp || m.ScrollDown) ? CursorScroll : m.Kind;
   auto colour = [&](float r, float g, float b) {
     look.Coloured = true;
     look.R = r, look.G = g, look.B = b;
@@ -45,9 +56,9 @@ TCursorLook CursorLook(const TMouse& m, int64_t now, bool ownHit) {
     }
   } else if (look.Kind == CursorTargeting) {
     colour(0, 1, 0);
-    look.Kind = 2;
+    look.Kind = CursorTargetNothing;
   }
-  const int64_t frames = look.Kind == 6 ? 3 : look.Kind == CursorTargeting ? 8 : 1;
+  const int64_t frames = look.Kind == CursorScroll ? 3 : look.Kind == CursorTargeting ? 8 : 1;
   look.Cell = (now / 75) % frames + look.Kind - 1;
   return look;
 }

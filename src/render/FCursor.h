@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-// Cursor kinds stored in TMouse::Kind.
+// Cursor kinds: the first sprite cell of each look on the cursor sheet.
+// TMouse::Kind holds CursorNormal or CursorTargeting; the other two are looks
+// DrawCursor derives from the state.
+inline constexpr int32_t CursorTargetNothing = 2;  // targeting with no unit under the pointer
 inline constexpr int32_t CursorNormal = 4;
+inline constexpr int32_t CursorScroll = 6;         // the scroll arrow, while the view scrolls
 inline constexpr int32_t CursorTargeting = 9;
 
 struct TMouse {
@@ -32,6 +36,12 @@ struct TMouse {
 
 extern TMouse Mouse;
 
+// Everything back to its start: no modes, no hits, the normal kind (start-up, tests).
+void ResetPointer();
+
+// Whether any unit under the pointer (Hits) belongs to the local player.
+bool AnyHitOwn();
+
 // Stores the kind; ORs the scroll flags in when any is set, else clears all four.
 void SetCursorKind(int32_t kind, bool left, bool right, bool up, bool down);
 
@@ -48,7 +58,7 @@ double CursorPulse(int64_t now);
 
 // What DrawCursor shows this frame.
 struct TCursorLook {
-  int32_t Kind = CursorNormal;  // 4, 9, 2 (targeting, nothing under it) or 6 (scroll arrow)
+  int32_t Kind = CursorNormal;  // any of the four kinds
   int64_t Cell = 3;             // sprite cell
   bool Coloured = false;        // false: the current colour stays
   float R = 1, G = 1, B = 1;

@@ -114,10 +114,10 @@ void DrawCursor() {
   UseTexture(CursorSheet);
   glPushMatrix();
     glTranslated(Mouse.X, Mouse.Y, 0);
-    if (look.Kind == 6) {
+    if (look.Kind == CursorScroll) {
       glRotated(ArrowAngle(Mouse.ScrollLeft, Mouse.ScrollRight, Mouse.ScrollUp, Mouse.ScrollDown), 0, 0, 1);
       glTranslated(-32, -16, 0);
-    } else if (look.Kind == CursorTargeting || look.Kind == 2) {
+    } else if (look.Kind == CursorTargeting || look.Kind == CursorTargetNothing) {
       glTranslated(-16, -16, 0);
     }
     glBegin(GL_QUAD_STRIP);

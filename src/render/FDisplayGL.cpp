@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/FGlWindow.h"
 #include "app/FResolution.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"

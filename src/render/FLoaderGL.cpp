@@ -12,7 +12,6 @@
 #include "app/FResolution.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
-#include "input/FSelection.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -138,7 +137,7 @@ void DrawPlacementGhost() {
   UseTexture("Textures/Blank.tga");
   glDisable(GL_TEXTURE_2D);
   glPushMatrix();
-  const int32_t n = UnitTypes.size() > 6 ? UnitTypes[6].size / 4 : 0;
+  const int32_t n = UnitTypes.size() > BuildingTypeEntry ? UnitTypes[BuildingTypeEntry].size / 4 : 0;
   const int32_t h = n / 2;
   const int32_t gx = Mouse.GroundX / 64, gy = Mouse.GroundY / 64;
   for (int32_t i = 0; i < n; ++i) {

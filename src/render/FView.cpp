@@ -5,7 +5,7 @@
 
 #include "app/FFPS.h"
 #include "app/FResolution.h"
-#include "input/FKeys.h"
+#include "app/FKeyState.h"
 #include "render/FCursor.h"
 
 TCamera Camera;

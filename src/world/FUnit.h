@@ -7,6 +7,7 @@
 //   FUnit_route.cpp      the route request (path search, or a straight line in zabu-lite)
 //   FUnit_combat.cpp     strikes, damage and death, regeneration
 //   FUnit_abilities.cpp  casting and timed effects
+//   FUnit_local.h        the steps of the update, shared by these files and their tests
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/FBuild.h"
 #include "pathfinding/myQueue.h"
 #include "pathfinding/point.h"
+#include "world/Fmap.h"
 
 struct TAbility;
 
@@ -136,6 +138,25 @@ struct TUnit {
 };
 
 // ---------------------------------------------------------------------------
+// A unit on the map grid: the grid's footprint operations with the unit's own
+// size (Fmap.h)
+
+// Marks the unit's cell and footprint at (x, y) as covered by it; raises
+// "Range check error" (changing nothing) when the footprint leaves the grid.
+inline void Occupy(TUnit& u, int32_t x, int32_t y) { OccupyFootprint(u, u.Attributes.size, x, y); }
+// Frees the cell and the footprint of u's size at (x, y); same check.
+inline void Vacate(const TUnit& u, int32_t x, int32_t y) { VacateFootprint(u.Attributes.size, x, y); }
+// True when every footprint cell at (x, y) is free or covered by u itself;
+// raises "Range check error" for a footprint cell outside the grid.
+inline bool CanStandAt(const TUnit& u, int32_t x, int32_t y) {
+  return FootprintFreeFor(u, u.Attributes.size, x, y);
+}
+// Distance between the units' cells, in cells, rounded to the nearest integer.
+inline int32_t CellDistance(const TUnit& a, const TUnit& b) {
+  return CellDistance(a.Cell.x, a.Cell.y, b.Cell.x, b.Cell.y);
+}
+
+// ---------------------------------------------------------------------------
 // Orders and movement (FUnit_orders.cpp)
 
 // Replaces everything u was doing by o (kind 2 is ignored).
@@ -148,42 +169,20 @@ void Stop(TUnit& u);
 void NextOrder(TUnit& u);
 // Replaces u's route by a new one to goal and starts following it.
 void ComputePath(TUnit& u, TgridPoint goal);
-void TurnToNextWaypoint(TUnit& u);
-void MoveStep(TUnit& u);
-bool ArrivalTest(const TUnit& u, TPosition p);
-void WaypointReached(TUnit& u);
-// One frame of work on building t by a worker in reach.
-void ConstructionStep(TUnit& t);
-
-const TgridPoint* NextWaypoint(const TUnit& u);
-bool IsUnitTargeted(uint8_t kind);
-int32_t KindReach(const TUnit& u);
-double HalfSizes(const TUnit& u);
-double DistanceToWaypoint(const TUnit& u);
-
-// The route request itself (FUnit_route.cpp): waypoints from u's cell to goal,
-// the start excluded. zabu asks the path search; zabu-lite goes straight.
-TMyQueue<TgridPoint> RequestRoute(TUnit& u, TgridPoint goal);
-// Creates the path search for the grid (zabu only; nothing in zabu-lite).
-void CreatePathSearch(int32_t width, int32_t height);
 
 // ---------------------------------------------------------------------------
 // Combat, regeneration and death (FUnit_combat.cpp)
 
 inline constexpr int64_t StrikeInterval = 4000;  // ms
 
-void AttackStep(TUnit& u);
-void Strike(TUnit& u);
 // A negative amount heals, up to the type's hp. Runs the death sequence when
-// HP runs out: u leaves the selection, the groups and the grid, the units
-// targeting it move on, and every queued order naming it loses its target.
+// HP runs out: UnitDied is told, u leaves the selection, the groups and the
+// grid, the units targeting it move on, and every queued order naming it
+// loses its target.
 void ApplyDamage(TUnit& u, int32_t amount);
-void Regenerate(TUnit& u);
 
 // ---------------------------------------------------------------------------
 // Abilities and timed effects (FUnit_abilities.cpp)
 
 bool CanCast(const TUnit& caster, const TUnit& target, const TAbility& a);
 void Cast(TUnit& caster, TUnit& target, const TAbility& a);
-// Ends at most one due effect of u.
-void ExpireEffects(TUnit& u);

@@ -6,8 +6,7 @@
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
-#include "network/FTransmit.h"
-#include "render/FCursor.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
 std::vector<std::unique_ptr<TUnit>> Units;
@@ -18,6 +17,7 @@ std::vector<std::unique_ptr<TAbility>> Abilities;
 int32_t NextUnitId = 0;
 int32_t PlayerId = 0;
 TWarning Warning;
+void (*UnitDied)(const TUnit& u) = nullptr;
 
 TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t owner) {
   auto unit = std::make_unique<TUnit>(x, y, type, owner);
@@ -41,16 +41,16 @@ void SetWarning(const std::string& text) {
   Warning.Time = static_cast<double>(FrameClock.Now);
 }
 
-namespace {
-
-// Empties what a previous set-up left (tests set up more than once): what
-// refers to units first, then the units, before the tables they refer to.
-void ClearWorld() {
+void ResetWorld() {
   Selection.clear();
   for (auto& g : Groups) g.clear();
   Map = Tmap{};
   Units.clear();
+  NextUnitId = 0;
+  Warning = TWarning{};
 }
+
+namespace {
 
 // ms since LastPathTime after which a unit-targeted route is refreshed.
 constexpr int64_t RouteRefreshInterval = LiteBuild ? 200 : 5000;
@@ -58,23 +58,22 @@ constexpr double WarningLifetime = 2000;  // ms
 
 }  // namespace
 
-void SetUpWorld() {
-  ClearWorld();
+// The pointer's modes (steps 5 and 8 of the set-up) belong to the input
+// layer: the start-up resets the pointer right after this.
+void SetUpWorld(int32_t playerId) {
+  ResetWorld();                     // a previous set-up's units go before the tables they use
   LoadAbilities();                  // 1.
   LoadUnitTypes();                  // 2.
   NextUnitId = 0;                   // 3.
   Units.clear();                    // 4.
   Selection.clear();
-  Mouse.AbilityTargeting = false;   // 5.
-  Mouse.Placing = false;
   Warning = TWarning{};             // 6.
   CheckDataFiles();                 // 7.
-  Mouse.LastClickTime = 0;          // 8.
   for (auto& g : Groups) g.clear(); // 9.
   Selection.reserve(20);            // 10.
   InitMap(MapCells, MapCells);      // 11.
-  PlayerId = LiteBuild ? 1 : ClientNumber + 1;  // 12.
-  CreatePathSearch(MapCells, MapCells);         // 13. (nothing in zabu-lite)
+  PlayerId = LiteBuild ? HostTeam : playerId;  // 12.
+  CreatePathSearch(MapCells, MapCells);        // 13. (nothing in zabu-lite)
 }
 
 void UpdateGame() {

@@ -27,17 +27,31 @@ extern std::vector<TUnitAttributes> UnitTypes;
 // Abilities in file order; owns them.
 extern std::vector<std::unique_ptr<TAbility>> Abilities;
 extern int32_t NextUnitId;
-extern int32_t PlayerId;
+extern int32_t PlayerId;  // the local player's number: a unit's Owner for its own units
 extern TWarning Warning;
+
+// Rules the game's data and keys rely on.
+inline constexpr int32_t HostTeam = 1;                  // the first copy's PlayerId; zabu-lite's only player
+inline constexpr const char* CreatureTypeName = "Zergling";  // the type F4 and 'A' act for
+inline constexpr size_t BuildingTypeEntry = 6;          // the entry of UnitTypes that 'S' places
+
+// Called once per death, while the unit is still in Units; the input layer
+// installs what a death cancels (placement, ability targeting). Null: nothing.
+extern void (*UnitDied)(const TUnit& u);
 
 inline constexpr const char* AbilitiesFile = "Data/abilities.xml";
 inline constexpr const char* UnitTypesFile = "Data/units.xml";
 inline constexpr const char* UnitTypesCopyFile = "Data/units2.xml";
 
 // Creates and fills the whole state: definitions, containers, data-file check,
-// grid and path search. A missing or malformed data file raises an error
-// carrying the XML parser's message.
-void SetUpWorld();
+// grid and path search. playerId becomes PlayerId (zabu-lite: always HostTeam).
+// A missing or malformed data file raises an error carrying the XML parser's
+// message.
+void SetUpWorld(int32_t playerId);
+
+// Empties the containers, the grid and the warning, and restarts unit ids:
+// what refers to units first, then the units. Definitions stay.
+void ResetWorld();
 
 // Creates a unit at a world position (its cell's centre) and occupies its
 // footprint. Does not test the place: callers use CanPlace first.

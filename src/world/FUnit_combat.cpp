@@ -4,9 +4,9 @@
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
-#include "render/FCursor.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
 void AttackStep(TUnit& u) {
@@ -47,9 +47,7 @@ void ApplyDamage(TUnit& u, int32_t amount) {
   u.Dead = true;
   u.Moving = false;
   u.UnderConstruction = false;
-  Mouse.AbilityTargeting = false;
-  Mouse.Placing = false;
-  SetCursorKind(CursorNormal, false, false, false, false);
+  if (UnitDied) UnitDied(u);
   std::erase(Selection, &u);
   for (auto& group : Groups) std::erase(group, &u);
   ForgetQueuedTarget(u);

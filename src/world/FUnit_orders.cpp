@@ -7,6 +7,7 @@
 #include "app/FLogs.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
 namespace {

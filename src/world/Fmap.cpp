@@ -4,8 +4,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "world/FUnit.h"
-
 Tmap Map;
 
 namespace {
@@ -42,12 +40,12 @@ void InitMap(int32_t width, int32_t height) {
   Map.Tiles.assign(static_cast<size_t>(width) * height, TMapTile{});
 }
 
-void Occupy(TUnit& u, int32_t x, int32_t y) {
-  ForCellAndFootprint(u.Attributes.size, x, y, [&](TMapTile& t) { t.Occupant = &u; });
+void OccupyFootprint(TUnit& occupant, int32_t size, int32_t x, int32_t y) {
+  ForCellAndFootprint(size, x, y, [&](TMapTile& t) { t.Occupant = &occupant; });
 }
 
-void Vacate(const TUnit& u, int32_t x, int32_t y) {
-  ForCellAndFootprint(u.Attributes.size, x, y, [](TMapTile& t) { t.Occupant = nullptr; });
+void VacateFootprint(int32_t size, int32_t x, int32_t y) {
+  ForCellAndFootprint(size, x, y, [](TMapTile& t) { t.Occupant = nullptr; });
 }
 
 bool CanPlace(int32_t size, int32_t x, int32_t y) {
@@ -61,19 +59,18 @@ bool CanPlace(int32_t size, int32_t x, int32_t y) {
   return true;
 }
 
-bool CanStandAt(const TUnit& u, int32_t x, int32_t y) {
-  const int32_t s = u.Attributes.size;
+bool FootprintFreeFor(const TUnit& self, int32_t s, int32_t x, int32_t y) {
   const int32_t h = s / 2;
   for (int32_t i = 0; i < s; ++i)
     for (int32_t j = 0; j < s; ++j) {
       const TMapTile& t = Map.At(x - h + i, y - h + j);
-      if (t.Occupied() && t.Occupant != &u) return false;
+      if (t.Occupied() && t.Occupant != &self) return false;
     }
   return true;
 }
 
-int32_t CellDistance(const TUnit& a, const TUnit& b) {
-  const double dx = double(b.Cell.x) - a.Cell.x;
-  const double dy = double(b.Cell.y) - a.Cell.y;
+int32_t CellDistance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  const double dx = double(bx) - ax;
+  const double dy = double(by) - ay;
   return static_cast<int32_t>(std::lrint(std::sqrt(dx * dx + dy * dy)));
 }

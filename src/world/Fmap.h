@@ -51,15 +51,20 @@ void InitMap(int32_t width, int32_t height);
 
 // Footprint of size s at (x, y): the s x s square from (x - s/2, y - s/2),
 // division truncating toward zero; the cell itself always counts too.
-// Occupy and Vacate raise "Range check error" before changing anything when
-// a cell of the footprint lies outside the grid.
-void Occupy(TUnit& u, int32_t x, int32_t y);
-void Vacate(const TUnit& u, int32_t x, int32_t y);
+// The grid knows a unit only by its address: it never reads one. The
+// unit-level forms (Occupy, Vacate, CanStandAt with the unit's own size) are
+// in world/FUnit.h.
+
+// Marks the cell and the footprint as covered by occupant (Occupy), or as free
+// (Vacate). Both raise "Range check error" before changing anything when a
+// cell of the footprint lies outside the grid.
+void OccupyFootprint(TUnit& occupant, int32_t size, int32_t x, int32_t y);
+void VacateFootprint(int32_t size, int32_t x, int32_t y);
 // True when the cell and the footprint are free. Cells outside the grid are
 // not free.
 bool CanPlace(int32_t size, int32_t x, int32_t y);
-// True when every footprint cell is free or covered by u itself; raises
-// "Range check error" for a footprint cell outside the grid.
-bool CanStandAt(const TUnit& u, int32_t x, int32_t y);
-// Distance between the units' cells, in cells, rounded to the nearest integer.
-int32_t CellDistance(const TUnit& a, const TUnit& b);
+// True when every footprint cell is free or covered by self; raises "Range
+// check error" for a footprint cell outside the grid.
+bool FootprintFreeFor(const TUnit& self, int32_t size, int32_t x, int32_t y);
+// Distance between two cells, in cells, rounded to the nearest integer.
+int32_t CellDistance(int32_t ax, int32_t ay, int32_t bx, int32_t by);

@@ -255,4 +255,20 @@ TEST_F(InputTest, PlacementWithAnEmptySelectionLeavesPlacementMode) {
   EXPECT_TRUE(Units.empty());
 }
 
+// A death anywhere (the fixture installs the selection hooks, as start-up
+// does) ends placement and ability targeting and clears the scroll arrows.
+TEST_F(InputTest, ADeathCancelsPlacementAndTargeting) {
+  for (const bool placing : {true, false}) {
+    TUnit& victim = Make(Soldier, 2, placing ? 50 : 60, 50);
+    Mouse.Placing = placing;
+    Mouse.AbilityTargeting = !placing;
+    SetCursorKind(CursorTargeting, true, false, true, false);
+    ApplyDamage(victim, 1000);
+    EXPECT_FALSE(Mouse.Placing);
+    EXPECT_FALSE(Mouse.AbilityTargeting);
+    EXPECT_EQ(Mouse.Kind, CursorNormal);
+    EXPECT_FALSE(Mouse.ScrollLeft || Mouse.ScrollUp);
+  }
+}
+
 }  // namespace

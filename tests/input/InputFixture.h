@@ -9,11 +9,13 @@
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
+#include "app/FPlatform.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
 #include "render/FCursor.h"
 #include "support/TempDir.h"
 #include "world/FUnit.h"
+#include "world/FUnit_local.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
 
@@ -24,7 +26,6 @@ inline bool FakeKeys(int vk) { return KeysDown.count(vk) != 0; }
 enum Type { Soldier = 0, Worker = 1, Altar = 6 };
 
 struct InputTest : ::testing::Test {
-  TKeyStateSource saved = KeyStateSource;
   TempWorkDir dir;  // orders log their routes
 
   void SetUp() override {
@@ -32,11 +33,11 @@ struct InputTest : ::testing::Test {
     static bool searchCreated = false;
     if (!searchCreated) CreatePathSearch(MapCells, MapCells);
     searchCreated = true;
-    KeyStateSource = FakeKeys;
+    Platform.KeyDown = FakeKeys;
     KeysDown.clear();
-    Selection.clear();
-    for (auto& g : Groups) g.clear();
-    Units.clear();
+    ResetWorld();
+    ResetPointer();
+    InstallSelectionHooks();
     UnitTypes.assign(7, TUnitAttributes{});
     auto type = [](TUnitAttributes& t, const char* name, int size, bool building) {
       t.name = name;
@@ -54,15 +55,12 @@ struct InputTest : ::testing::Test {
     UnitTypes[Worker].buildings = {&UnitTypes[Altar]};
     InitMap(MapCells, MapCells);
     PlayerId = 1;
-    Mouse = TMouse{};
     FrameClock.Now = 100000;
-    Warning = {};
   }
   void TearDown() override {
-    KeyStateSource = saved;
-    Selection.clear();
-    for (auto& g : Groups) g.clear();
-    Units.clear();
+    Platform = HeadlessPlatform;
+    UnitDied = nullptr;
+    ResetWorld();
   }
   // A unit standing in cell (cx, cy).
   TUnit& Make(Type t, int owner, int cx, int cy) {

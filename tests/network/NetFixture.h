@@ -132,13 +132,10 @@ class NetTest : public ::testing::Test {
     TFakeWorld::Reset();
     NetWorld = TFakeWorld::Hooks();
     NetworkPort = FreeUdpPort();
-    ClientNumber = 0;
-    ServerAddress = OwnAddress = "127.0.0.1";
-    ClientTab = TClientTab{};
+    ResetNetwork();
   }
   void TearDown() override {
-    Network.reset();
-    NetworkSocket = -1;
+    ResetNetwork();
     NetWorld = GameNetWorld;
   }
   // StartNetwork, then the start-up notice polled: ClientNumber 0.

@@ -94,4 +94,16 @@ TEST(CursorKind, SetCursorKindOrsScrollFlagsOrClearsThem) {
   EXPECT_EQ(Mouse.Kind, 4);
 }
 
+TEST(CursorKind, ScrollFlagsAccumulateUntilCleared) {
+  Mouse = TMouse{};
+  SetCursorKind(9, true, false, false, false);
+  SetCursorKind(9, false, false, true, false);
+  EXPECT_EQ(Mouse.Kind, 9);
+  EXPECT_TRUE(Mouse.ScrollLeft && Mouse.ScrollUp);
+  EXPECT_FALSE(Mouse.ScrollRight || Mouse.ScrollDown);
+  SetCursorKind(4, false, false, false, false);
+  EXPECT_EQ(Mouse.Kind, 4);
+  EXPECT_FALSE(Mouse.ScrollLeft || Mouse.ScrollUp);
+}
+
 }  // namespace

@@ -7,7 +7,8 @@
 
 #include "app/FFPS.h"
 #include "app/FResolution.h"
-#include "input/FKeys.h"
+#include "app/FKeyState.h"
+#include "app/FPlatform.h"
 #include "render/FCursor.h"
 
 namespace {
@@ -16,9 +17,8 @@ std::set<int> KeysDown;
 bool FakeKeyState(int vk) { return KeysDown.count(vk) != 0; }
 
 struct CameraTest : ::testing::Test {
-  TKeyStateSource saved = KeyStateSource;
   void SetUp() override {
-    KeyStateSource = FakeKeyState;
+    Platform.KeyDown = FakeKeyState;
     KeysDown.clear();
     KeyBindings.fill(0);
     FillScrollBindings();
@@ -31,7 +31,7 @@ struct CameraTest : ::testing::Test {
     ClampCamera();
     FrameClock.FrameTime = 16;
   }
-  void TearDown() override { KeyStateSource = saved; }
+  void TearDown() override { Platform = HeadlessPlatform; }
 };
 
 TEST_F(CameraTest, ViewAngleIsMinusPointEightPiToTheLastBit) {

@@ -26,7 +26,7 @@ struct SceneTest : GlContextTest {
   void SetUp() override {
     std::filesystem::current_path(ZABU_GAME_DIR);
     GlContextTest::SetUp();
-    SetUpWorld();
+    SetUpWorld(1);
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     OpenLog();  // the log goes to the temporary folder, not the game's
     std::filesystem::current_path(ZABU_GAME_DIR);

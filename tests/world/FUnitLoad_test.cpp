@@ -275,17 +275,12 @@ TEST_F(LoaderTest, CheckDataFilesComparesDigests) {
 // the keys and placement use.
 TEST_F(LoaderTest, SetUpWorldWithTheGameData) {
   std::filesystem::copy(ZABU_SOURCE_DIR "/game/Data", "Data");
-  Mouse.Placing = Mouse.AbilityTargeting = true;
-  Mouse.LastClickTime = 5;
   Warning = {"old", 3};
-  SetUpWorld();
+  SetUpWorld(3);
   EXPECT_EQ(ConsoleLines[0], "MD5 Check : Data Files are identical");
-  EXPECT_FALSE(Mouse.Placing);
-  EXPECT_FALSE(Mouse.AbilityTargeting);
-  EXPECT_EQ(Mouse.LastClickTime, 0);
   EXPECT_EQ(Warning.Text, "");
   EXPECT_EQ(NextUnitId, 0);
-  EXPECT_EQ(PlayerId, 1);
+  EXPECT_EQ(PlayerId, 3);
   EXPECT_TRUE(Units.empty());
   EXPECT_GE(Selection.capacity(), 20u);
   EXPECT_EQ(Map.Width, MapCells);
@@ -315,7 +310,7 @@ TEST_F(LoaderTest, SetUpWorldWithTheGameData) {
 }
 
 TEST_F(LoaderTest, SetUpWorldStopsAtAMissingFile) {
-  EXPECT_THROW(SetUpWorld(), std::runtime_error);
+  EXPECT_THROW(SetUpWorld(1), std::runtime_error);
 }
 
 }  // namespace

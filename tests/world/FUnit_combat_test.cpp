@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "WorldFixture.h"
 
@@ -92,11 +94,19 @@ TEST_F(CombatTest, DeathSequence) {
   SetOrder(attacker1, On(OrderAttack, victim));
   QueueOrder(attacker1, MoveTo(30, 30));
   SetOrder(attacker2, On(OrderAttack, victim));
-  Mouse.Placing = Mouse.AbilityTargeting = true;
-  Mouse.Kind = CursorTargeting;
-  SetCursorKind(CursorTargeting, true, false, true, false);
+  // The input layer hears of the death once, while the unit is still listed.
+  static std::vector<const TUnit*> told;
+  static bool listed;
+  told.clear();
+  listed = false;
+  UnitDied = [](const TUnit& u) {
+    told.push_back(&u);
+    listed = std::any_of(Units.begin(), Units.end(), [&](const auto& v) { return v.get() == &u; });
+  };
 
   ApplyDamage(victim, 1000);
+  EXPECT_EQ(told, std::vector<const TUnit*>{&victim});
+  EXPECT_TRUE(listed);
   EXPECT_TRUE(victim.Dead);
   EXPECT_FALSE(victim.Moving);
   EXPECT_TRUE(victim.Selected);  // the flag stays; the entry goes
@@ -108,11 +118,6 @@ TEST_F(CombatTest, DeathSequence) {
   EXPECT_EQ(attacker1.CurrentOrder.Cell.x, 30);
   EXPECT_EQ(attacker2.CurrentOrder.Kind, OrderNone);
   EXPECT_EQ(attacker1.TargetIndex, -1);
-  // Pointer modes off, normal cursor without scroll arrows.
-  EXPECT_FALSE(Mouse.Placing);
-  EXPECT_FALSE(Mouse.AbilityTargeting);
-  EXPECT_EQ(Mouse.Kind, CursorNormal);
-  EXPECT_FALSE(Mouse.ScrollLeft || Mouse.ScrollUp);
   // Footprint vacated.
   for (int x = 49; x <= 51; ++x)
     for (int y = 49; y <= 51; ++y) EXPECT_FALSE(Map.At(x, y).Occupied());
@@ -215,18 +220,6 @@ TEST_F(CombatTest, Regeneration) {
   u.HPRegen = -1;
   Regenerate(u);
   EXPECT_EQ(u.HP, 10);
-}
-
-TEST(CursorKind, ScrollFlagsAccumulateUntilCleared) {
-  Mouse = TMouse{};
-  SetCursorKind(9, true, false, false, false);
-  SetCursorKind(9, false, false, true, false);
-  EXPECT_EQ(Mouse.Kind, 9);
-  EXPECT_TRUE(Mouse.ScrollLeft && Mouse.ScrollUp);
-  EXPECT_FALSE(Mouse.ScrollRight || Mouse.ScrollDown);
-  SetCursorKind(4, false, false, false, false);
-  EXPECT_EQ(Mouse.Kind, 4);
-  EXPECT_FALSE(Mouse.ScrollLeft || Mouse.ScrollUp);
 }
 
 }  // namespace

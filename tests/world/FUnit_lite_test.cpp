@@ -16,8 +16,8 @@ TEST_F(LiteWorldTest, GridAndPlayer) {
   EXPECT_EQ(Map.Height, 1024);
   EXPECT_TRUE(CanPlace(1, 1023, 1023));
   std::filesystem::copy(ZABU_SOURCE_DIR "/game/Data", "Data");
-  SetUpWorld();
-  EXPECT_EQ(PlayerId, 1);
+  SetUpWorld(3);
+  EXPECT_EQ(PlayerId, 1);  // zabu-lite's one player, whatever the caller says
   EXPECT_EQ(Map.Width, 1024);
   TUnit& u = Make(10, 10, UnitTypes[0]);
   EXPECT_EQ(&u.Attributes, &UnitTypes[0]);

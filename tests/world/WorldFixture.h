@@ -7,19 +7,10 @@
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
-#include "render/FCursor.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
-
-inline void ClearWorldState() {
-  Selection.clear();
-  for (auto& g : Groups) g.clear();
-  Units.clear();
-  Warning = TWarning{};
-  NextUnitId = 0;
-  Mouse = TMouse{};
-}
 
 class WorldTest : public ::testing::Test {
  protected:
@@ -28,7 +19,8 @@ class WorldTest : public ::testing::Test {
 
   void SetUp() override {
     OpenLog();
-    ClearWorldState();
+    ResetWorld();
+    UnitDied = nullptr;
     PlayerId = 1;
     FrameClock = TFrameClock{};
     FrameClock.Now = 100000;
@@ -39,8 +31,8 @@ class WorldTest : public ::testing::Test {
     searchCreated = true;
   }
   void TearDown() override {
-    ClearWorldState();
-    Map = Tmap{};
+    ResetWorld();
+    UnitDied = nullptr;
   }
 
   TUnitAttributes& Type(int32_t size = 1, int32_t hp = 100, int32_t speed = 5) {

@@ -1,0 +1,27 @@
+// The headless answers and the termination flag.
+#include "app/FPlatform.h"
+
+#include <cstdio>
+
+namespace {
+
+bool NoKeyDown(int) { return false; }
+std::string NoClipboard() { return {}; }
+void NoMessageBox(const std::string&) {}
+
+bool Terminating = false;
+
+}  // namespace
+
+const TPlatform HeadlessPlatform{NoKeyDown, NoClipboard, NoMessageBox};
+TPlatform Platform = HeadlessPlatform;
+
+void RequestTermination() { Terminating = true; }
+bool TerminationRequested() { return Terminating; }
+void ResetTermination() { Terminating = false; }
+
+void ShowErrorBox(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", ApplicationTitle, text.c_str());
+  std::fflush(stderr);
+  Platform.ShowMessage(text);
+}

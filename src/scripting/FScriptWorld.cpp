@@ -1,0 +1,64 @@
+// The script functions' calls into the game.
+#include "scripting/FScriptWorld.h"
+
+#include "app/FBuild.h"
+#include "app/FFPS.h"
+#include "app/FKeyState.h"
+#include "app/FPlatform.h"
+#include "interface/FInterfaceDraw.h"
+#include "network/FTransmit.h"
+#include "world/FUnit.h"
+#include "world/FUnitLoad.h"
+
+namespace {
+
+std::optional<TScriptUnit> GameFindUnit(int32_t id) {
+  for (const auto& u : Units)
+    if (u->Id == id) {
+      TScriptUnit s;
+      s.Id = u->Id;
+      s.TypeName = u->Attributes.name;
+      s.HP = u->HP;
+      s.MP = u->MP;
+      s.MaxHP = u->MaxHP;
+      s.MaxMP = u->MaxMP;
+      s.Defense = u->Defense;
+      s.Damage = u->Damage;
+      s.OrderKind = u->CurrentOrder.Kind;
+      s.EffectAbilityIds.reserve(u->Effects.size());
+      for (const TTimerEffect& e : u->Effects) s.EffectAbilityIds.push_back(e.Ability ? e.Ability->id : 0);
+      return s;
+    }
+  return std::nullopt;
+}
+
+int32_t GameSelectionCount() { return static_cast<int32_t>(Selection.size()); }
+
+std::optional<int32_t> GameSelectedUnitId(int32_t position) {
+  if (position < 0 || static_cast<size_t>(position) >= Selection.size()) return std::nullopt;
+  return Selection[static_cast<size_t>(position)]->Id;
+}
+
+int32_t GameFps() { return FrameClock.Fps; }
+int32_t GamePlayerId() { return PlayerId; }
+// zabu-lite's chat stays on its own console.
+void GameSendChat(const std::string& text) {
+  if constexpr (LiteBuild) ConsoleAddLine(text);
+  else SendChatRequest(text, ClientNumber);
+}
+
+void GameSetServer(const std::string& serverAddress, const std::string& ownAddress) {
+  ServerAddress = serverAddress;
+  OwnAddress = ownAddress;
+  SendJoinRequest(ServerAddress, OwnAddress);
+}
+
+bool GameControlDown() { return IsKeyDown(VK::Control); }
+std::string GameClipboardText() { return Platform.ClipboardText(); }
+
+}  // namespace
+
+const TScriptWorld GameScriptWorld{GameFindUnit,  GameSelectionCount, GameSelectedUnitId,
+                                   GameFps,       GamePlayerId,       GameSendChat,
+                                   GameSetServer, GameControlDown,    GameClipboardText};
+TScriptWorld ScriptWorld = GameScriptWorld;
