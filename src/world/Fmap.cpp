@@ -4,11 +4,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/FUtils.h"
+
 Tmap Map;
 
 namespace {
 
-[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
+[[noreturn]] void RangeError() { RaiseRangeError(); }
 
 // Calls f(tile) for the cell itself, then for the footprint of size s, first
 // index outer; checks every cell first so nothing changes on a range error.
