@@ -1,5 +1,7 @@
-// The chat console's line store. (The interface drawing lives in
-// FInterfaceDrawGL.cpp.)
+// The chat console's line store and the one entry point through which every
+// layer writes to the console; headless, and the one interface header any
+// layer may include. Lines reach the interface scripts through the log's
+// line sink (app/FLogs.h), which the script host installs.
 #pragma once
 #include <array>
 #include <cstdint>

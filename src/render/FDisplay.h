@@ -1,4 +1,22 @@
 // The frame drawing: one frame's passes in order, and the scene they draw.
+//
+// GL state between the draw calls of a frame (what each expects and leaves):
+// - Matrices: the camera lives in the projection matrix (SetupView), the
+//   model-view matrix is the identity between draws. A draw that moves or
+//   scales pushes and pops the model-view matrix; DrawOverlay replaces the
+//   projection by a pixel ortho (y downward) for the rest of the frame.
+// - Client arrays: every draw that enables the vertex or texture-coordinate
+//   array disables it again before it returns.
+// - Capabilities: DrawTerrain leaves GL_TEXTURE_2D enabled (the units'
+//   geosets set their own); DrawModel leaves blending, the alpha test,
+//   lighting and texturing off and the colour white; DrawOverlay turns depth
+//   testing and texturing off, and each overlay draw (selection box, cursor,
+//   text, interface) enables what it needs and turns texturing and blending
+//   off again. Depth testing is on from DrawFrame's scene to the overlay.
+// - Colour: the circle pass restores the full colour mask; the cursor leaves
+//   the colour white.
+// - Texture binding: whatever was bound last; every textured draw binds its
+//   own texture (UseTexture) first.
 #pragma once
 #include <cstdint>
 

@@ -10,6 +10,7 @@
 #include "app/FBuild.h"
 #include "app/FFPS.h"
 #include "app/FResolution.h"
+#include "app/FUtils.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
@@ -32,16 +33,14 @@ constexpr const char* ModelFiles[] = {
 constexpr double RadToDeg = 57.29577951308232;
 constexpr int MaxDrawnGeosets = 6;
 
-[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
-
 }  // namespace
 
 void CheckDrawable(const MdxModel& model) {
   for (const GeosetChunk& g : model.Geosets) {
     const size_t vertices = g.Vertices.size();
     for (const TTriangle& t : g.Triangles)
-      if (t.a >= vertices || t.b >= vertices || t.c >= vertices) RangeError();
-    if (!g.Triangles.empty() && g.TextureCoordinates.size() < vertices) RangeError();
+      if (t.a >= vertices || t.b >= vertices || t.c >= vertices) RaiseRangeError();
+    if (!g.Triangles.empty() && g.TextureCoordinates.size() < vertices) RaiseRangeError();
   }
 }
 
@@ -57,11 +56,11 @@ void LoadModelSet() {
 
 void SetupLayers(const MdxModel& model, int32_t sequence, int64_t modelTime, int geoset) {
   const GeosetChunk& g = model.Geosets[static_cast<size_t>(geoset)];
-  if (g.MaterialId < 0 || static_cast<size_t>(g.MaterialId) >= model.Materials.size()) RangeError();
+  if (g.MaterialId < 0 || static_cast<size_t>(g.MaterialId) >= model.Materials.size()) RaiseRangeError();
   const MaterialChunk& m = model.Materials[static_cast<size_t>(g.MaterialId)];
   for (size_t i = 0; i < m.Layers.size(); ++i) {
     const LayerChunk& layer = m.Layers[i];
-    if (layer.TextureId < 0 || static_cast<size_t>(layer.TextureId) >= model.Textures.size()) RangeError();
+    if (layer.TextureId < 0 || static_cast<size_t>(layer.TextureId) >= model.Textures.size()) RaiseRangeError();
     const TextureChunk& t = model.Textures[static_cast<size_t>(layer.TextureId)];
     glEnable(GL_TEXTURE_2D);
     // Every layer binds on the first texture unit; only the coordinate array

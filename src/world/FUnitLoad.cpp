@@ -2,10 +2,10 @@
 #include "world/FUnitLoad.h"
 
 #include <cstdlib>
-#include <stdexcept>
 
 #include "app/FFPS.h"
 #include "app/FLogs.h"
+#include "app/FUtils.h"
 #include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
@@ -30,7 +30,7 @@ TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t own
 }
 
 bool NotInGroup(const TUnit& u, int32_t g) {
-  if (g < 0 || g > 9) throw std::out_of_range("Range check error");
+  if (g < 0 || g > 9) RaiseRangeError();
   for (const TUnit* v : Groups[g])
     if (v == &u) return false;
   return true;
