@@ -31,7 +31,7 @@ void SetUpOnce() {
 }
 
 // Back to the same start for every input: three units, a table of two.
-void ResetWorld() {
+void ResetFuzzWorld() {
   // Clearing the footprints is much cheaper than a new grid.
   for (const auto& u : Units)
     if (!u->Dead) Vacate(*u, u->Cell.x, u->Cell.y);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool once = (SetUpOnce(), true);
   (void)once;
   if (size < 2) return 0;
-  ResetWorld();
+  ResetFuzzWorld();
   const std::span<const uint8_t> datagram(data + 1, std::min<size_t>(size - 1, MaxDatagramSize));
   uint32_t sender = 0;
   switch (data[0] % 4) {

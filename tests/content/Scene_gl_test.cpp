@@ -42,8 +42,7 @@ struct SceneTest : GlContextTest {
     }
     OpenLog();
     CreateTextureCache();
-    Units.clear();
-    Selection.clear();
+    ResetWorld();
     UnitTypes.assign(7, TUnitAttributes{});
     UnitTypes[0].name = "Zergling";
     UnitTypes[0].model = "zergling.mdx";
@@ -57,7 +56,7 @@ struct SceneTest : GlContextTest {
     UnitTypes[6].modelscale = 10;
     InitMap(MapCells, MapCells);
     PlayerId = 1;
-    Mouse = TMouse{};
+    ResetPointer();
     Mouse.X = 640;  // mid-screen
     Mouse.Y = 512;
     FrameClock.Now = 3000;
@@ -66,8 +65,7 @@ struct SceneTest : GlContextTest {
     GenerateTerrain(5);
   }
   void TearDown() override {
-    Units.clear();
-    Selection.clear();
+    ResetWorld();
     GlContextTest::TearDown();
   }
 

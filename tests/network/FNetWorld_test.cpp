@@ -11,9 +11,7 @@ class GameWorld : public NetTest {
   void SetUp() override {
     NetTest::SetUp();
     NetWorld = GameNetWorld;
-    Units.clear();
-    Selection.clear();
-    for (auto& g : Groups) g.clear();
+    ResetWorld();
     UnitTypes.clear();
     for (int32_t size : {1, 3, 2, 0, INT32_MAX}) {
       TUnitAttributes t;
@@ -24,12 +22,11 @@ class GameWorld : public NetTest {
       UnitTypes.push_back(t);
     }
     InitMap(MapCells, MapCells);
-    NextUnitId = 0;
     PlayerId = 1;
     ConsoleLines.fill("");
   }
   void TearDown() override {
-    Units.clear();
+    ResetWorld();
     UnitTypes.clear();
     NetTest::TearDown();
   }

@@ -55,8 +55,7 @@ struct RenderTest : GlContextTest {
     GlContextTest::SetUp();
     OpenLog();
     CreateTextureCache();
-    Units.clear();
-    Selection.clear();
+    ResetWorld();
     UnitTypes.assign(7, TUnitAttributes{});
     for (auto& t : UnitTypes) {
       t.name = "Cube";
@@ -67,7 +66,7 @@ struct RenderTest : GlContextTest {
     }
     InitMap(MapCells, MapCells);
     PlayerId = 1;
-    Mouse = TMouse{};
+    ResetPointer();
     FrameClock.Now = 1000;
     ModelSet.clear();
     for (int i = 0; i < 6; ++i) ModelSet.push_back(CubeModel(1));
@@ -75,7 +74,7 @@ struct RenderTest : GlContextTest {
     GenerateTerrain(1);
   }
   void TearDown() override {
-    Units.clear();
+    ResetWorld();
     GlContextTest::TearDown();
   }
   // Triangles that reach the pipeline while drawing the model (feedback mode).

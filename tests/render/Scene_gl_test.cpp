@@ -35,11 +35,10 @@ struct SceneTest : GlContextTest {
     InitCamera();
     GenerateTerrain(1);
     LoadModelSet();
-    Mouse = TMouse{};
+    ResetPointer();
   }
   void TearDown() override {
-    Units.clear();
-    Selection.clear();
+    ResetWorld();
     GlContextTest::TearDown();
     std::filesystem::current_path(previous);
   }
