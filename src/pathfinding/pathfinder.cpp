@@ -15,9 +15,10 @@
 //    its costs as they were: only a cheaper route changes anything;
 //  - the best node can only change when a cell is first seen.
 // The plain rules still run for a start cell outside the border margin (where
-// footprints may reach outside the grid) or not free, and for goals so far
-// away that the costs might leave 32 bits (where "Integer overflow" must be
-// raised).
+// footprints may reach outside the grid) or not free, for a margin of no cells
+// (sizes -10 and -9, whose size + 10 wraps to 0 and 1: an edge cell's
+// neighbours lie outside the grid), and for goals so far away that the costs
+// might leave 32 bits (where "Integer overflow" must be raised).
 #include "pathfinding/pathfinder.h"
 
 #include <algorithm>
@@ -88,8 +89,11 @@ Tnode* TsearchState::Expand(TgridPoint start, TgridPoint goal) {
   const int64_t far_x = std::max(std::llabs(int64_t{goal.x}), std::llabs(int64_t{w} - 1 - goal.x));
   const int64_t far_y = std::max(std::llabs(int64_t{goal.y}), std::llabs(int64_t{h} - 1 - goal.y));
   const int64_t bound = 5 * (far_x + far_y) + 7 * int64_t{w} * h;
-  const bool fast = same_grid && bound <= std::numeric_limits<int32_t>::max() &&
-                    InsideMargin(start, w, h, static_cast<uint32_t>(env.size) + 10u) && env.CanStand(start);
+  // Every expanded cell keeps the margin, so a margin of one cell or more
+  // keeps its straight neighbours, read before any test, on the grid.
+  const uint32_t span = static_cast<uint32_t>(env.size) + 10u;
+  const bool fast = same_grid && span / 2 >= 1 && bound <= std::numeric_limits<int32_t>::max() &&
+                    InsideMargin(start, w, h, span) && env.CanStand(start);
   return fast ? ExpandImpl<false>(start, goal) : ExpandImpl<true>(start, goal);
 }
 
@@ -167,8 +171,10 @@ Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
       continue;
     }
 
-    // Inside the margin every neighbour's footprint, and every corner cell's,
-    // lies inside the grid. A straight neighbour is open when it keeps the
+    // The current cell keeps a margin of at least one cell, so its straight
+    // neighbours' marks can be read unchecked; inside the margin every
+    // neighbour's footprint, and every corner cell's, lies inside the grid. A
+    // straight neighbour is open when it keeps the
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
     // closed == open + 1, so one unsigned comparison tells a seen cell.

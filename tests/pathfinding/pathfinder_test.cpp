@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -133,20 +135,22 @@ class PathSearch : public ::testing::Test {
   void Unplace(const Walker& u) { Mark(u.cell, u.size, nullptr); }
   void Mark(TgridPoint c, int32_t size, TUnit* occupant) {
     map_.At(c.x, c.y).Occupant = occupant;
-    const int64_t x0 = c.x - size / 2, y0 = c.y - size / 2;
-    for (int64_t x = std::max<int64_t>(x0, 0); x < std::min<int64_t>(x0 + size, map_.Width); ++x)
-      for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y0 + size, map_.Height); ++y)
-        map_.Tile(static_cast<int32_t>(x), static_cast<int32_t>(y)).Occupant = occupant;
+    ForFootprintOnGrid(c, size, [&](int32_t x, int32_t y) { map_.Tile(x, y).Occupant = occupant; });
   }
   // The cell and the footprint of that size at it lie on the grid, unoccupied.
   bool Free(TgridPoint c, int32_t size) const {
-    if (!map_.Inside(c.x, c.y) || map_.Tile(c.x, c.y).Occupied()) return false;
-    for (int32_t i = 0; i < size; ++i)
-      for (int32_t j = 0; j < size; ++j) {
-        const int32_t x = c.x - size / 2 + i, y = c.y - size / 2 + j;
-        if (!map_.Inside(x, y) || map_.Tile(x, y).Occupied()) return false;
-      }
-    return true;
+    const int64_t x0 = int64_t{c.x} - size / 2, y0 = int64_t{c.y} - size / 2;
+    if (size > 0 && (x0 < 0 || y0 < 0 || x0 + size > map_.Width || y0 + size > map_.Height)) return false;
+    bool free = !map_.Tile(c.x, c.y).Occupied();
+    ForFootprintOnGrid(c, size, [&](int32_t x, int32_t y) { free = free && !map_.Tile(x, y).Occupied(); });
+    return free;
+  }
+  template <class F>
+  void ForFootprintOnGrid(TgridPoint c, int32_t size, F&& f) const {
+    const int64_t x0 = int64_t{c.x} - size / 2, y0 = int64_t{c.y} - size / 2;
+    for (int64_t x = std::max<int64_t>(x0, 0); x < std::min<int64_t>(x0 + size, map_.Width); ++x)
+      for (int64_t y = std::max<int64_t>(y0, 0); y < std::min<int64_t>(y0 + size, map_.Height); ++y)
+        f(static_cast<int32_t>(x), static_cast<int32_t>(y));
   }
   void Block(int32_t x, int32_t y) { map_.At(x, y).Occupant = UnitId(7); }
   void BlockRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -306,6 +310,33 @@ TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
   EXPECT_TRUE(Route(boxed, {60, 60}).empty());
 }
 
+// Sizes -10 and -9 wrap the margin's (size + 10) to 0 and 1: no cells kept
+// from the border, so routes run along the grid's edge, where neighbours lie
+// outside the grid and must not be looked at.
+TEST_F(PathSearch, RoutesWithoutMarginStayOnTheGrid) {
+  struct Case {
+    const char* what;
+    int32_t grid, size;
+    TgridPoint start, goal;
+    std::vector<TgridPoint> route;
+    int32_t expanded;
+  };
+  const Case cases[] = {
+      {"from the corner", N, -10, {0, 0}, {5, 5}, {{5, 5}}, 6},
+      {"to a goal beyond the edge: every cell expanded", N, -9, {160, 160}, {-1, 160}, {{0, 160}}, N * N},
+      {"along the edge of a small grid", 4, -10, {1, 3}, {1, -1}, {{0, 2}, {0, 1}, {1, 0}}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map_ = Grid(c.grid, c.grid);
+    Tpathfinder pf(map_, c.grid, c.grid);
+    const Walker u = Place(c.start, c.size);
+    const std::vector<TgridPoint> route = Drain(pf.FindPath(u.id, u.size, u.cell, c.goal));
+    EXPECT_TRUE(Same(route, c.route)) << Str(route);
+    EXPECT_EQ(pf.State().expanded, c.expanded);
+  }
+}
+
 TEST_F(PathSearch, StartOutsideTheGridIsARangeError) {
   const Walker u = Place({10, 10});
   EXPECT_THROW(pf_.FindPath(u.id, 1, {-1, 10}, {20, 10}), std::out_of_range);
@@ -379,37 +410,94 @@ TEST(PathStages, WaypointQueueDropsTheStartAndWhatDoesNotFit) {
   EXPECT_TRUE(ToWaypointQueue({{3, 3}}).IsEmpty());
 }
 
-// Random maps, footprints, starts (some overlapped by another unit) and goals
-// (some unreachable, in the margin or outside the grid), one search object
-// reused throughout: every route, and
-// the number of nodes expanded, must match the rules followed one by one.
+// Footprint sizes over the whole range the unit loader accepts (any int32).
+// The margin (size + 10) div 2 is summed unsigned, so it wraps: -10 and -9
+// keep no cells from the border, -8 .. -1 from 1 to 4, 0 five, sizes below
+// -10 or about as wide as the grid leave no usable cell at all. Wide
+// footprints on a large grid are only the widest, which leave a few usable
+// cells: narrower ones would make the step-by-step rules too slow there.
+int32_t AnySize(std::mt19937& rng, int32_t grid) {
+  static constexpr int32_t Edges[] = {INT32_MIN, INT32_MIN + 1, -12, -11, -10, -9, -8, -2, -1, 0, INT32_MAX - 10, INT32_MAX};
+  auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  switch (rng() % 5) {
+    case 0: return Edges[rng() % std::size(Edges)];
+    case 1: return in(-10, 0);
+    case 2: return in(1, 4);  // the game's own
+    case 3: return grid <= 64 ? in(5, std::max(5, grid + 2)) : in(grid - 12, grid + 2);  // wide, up to no usable cell
+    default: return static_cast<int32_t>(rng());
+  }
+}
+
+// Random maps and grids, footprints of every size, starts anywhere and often
+// at the edges (some overlapped by another unit), goals anywhere (some
+// unreachable, in the margin, outside the grid, or so far that the costs leave
+// 32 bits); one search object per grid, reused: every route, the number of
+// nodes expanded and every overflow must match the rules followed one by one.
 TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
   std::mt19937 rng(20261215);
-  struct Setting { double density; int32_t capacity; int searches; };
-  const Setting settings[] = {{0.0, 12800, 6}, {0.2, 12800, 10}, {0.35, 12800, 10}, {0.2, 16, 8}, {0.1, 200, 8}};
+  struct Setting { int32_t width, height; double density; int32_t capacity; int searches; };
+  const Setting settings[] = {
+      {N, N, 0.0, 12800, 16}, {N, N, 0.2, 12800, 24}, {N, N, 0.35, 12800, 24}, {N, N, 0.2, 16, 12},
+      {N, N, 0.1, 200, 12},
+      // Smaller grids, where footprints from none to wider than the grid all
+      // move or stop, and routes run along the edges.
+      {4, 4, 0.0, 2, 60}, {4, 4, 0.2, 16, 60}, {9, 5, 0.1, 5, 60}, {1, 7, 0.0, 0, 10}, {2, 2, 0.0, 4, 20},
+      {16, 16, 0.25, 32, 80}, {24, 13, 0.1, 312, 80}, {40, 40, 0.05, 200, 60}, {48, 33, 0.1, 198, 60},
+  };
   for (const Setting& s : settings) {
-    map_ = Grid(N, N);
+    map_ = Grid(s.width, s.height);
     std::bernoulli_distribution blocked(s.density);
-    for (int32_t x = 0; x < N; ++x)
-      for (int32_t y = 0; y < N; ++y)
+    for (int32_t x = 0; x < s.width; ++x)
+      for (int32_t y = 0; y < s.height; ++y)
         if (blocked(rng)) Block(x, y);
-    State().openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
-    // Starts near the border too: the first steps then leave the margin.
-    std::uniform_int_distribution<int32_t> cell(1, N - 2), goal(-10, N + 10), size(1, 4);
+    std::unique_ptr<Tpathfinder> own;
+    Tpathfinder* pf = &pf_;
+    if (s.width != N || s.height != N) pf = (own = std::make_unique<Tpathfinder>(map_, s.width, s.height)).get();
+    pf->State().openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
+
+    auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    // Anywhere, or (one start in three) within 7 cells of an edge, where the
+    // margins end.
+    auto any_cell = [&]() {
+      TgridPoint p{in(0, s.width - 1), in(0, s.height - 1)};
+      if (rng() % 3 == 0) {
+        const bool along_x = rng() % 2;
+        const int32_t n = along_x ? s.width : s.height;
+        const int32_t edge = in(0, std::min(6, n - 1));
+        (along_x ? p.x : p.y) = rng() % 2 ? edge : n - 1 - edge;
+      }
+      return p;
+    };
     for (int k = 0; k < s.searches; ++k) {
-      const int32_t sz = size(rng);
-      TgridPoint start{cell(rng), cell(rng)};
-      while (!Free(start, sz)) start = {cell(rng), cell(rng)};
+      // On the game's grid every other search is for a unit as the game has
+      // them: size 1 to 4, somewhere off the edge cells.
+      const bool game_unit = s.width == N && s.height == N && k % 2 == 0;
+      const int32_t sz = game_unit ? in(1, 4) : AnySize(rng, std::max(s.width, s.height));
+      auto pick = [&] { return game_unit ? TgridPoint{in(1, N - 2), in(1, N - 2)} : any_cell(); };
+      TgridPoint start = pick();
+      for (int tries = 0; tries < 100 && !Free(start, sz); ++tries) start = pick();
       const Walker u = Place(start, sz);
-      if (k % 5 == 2) Block(start.x - sz / 2, start.y - sz / 2);  // another unit overlaps the start
-      TgridPoint g{goal(rng), goal(rng)};
+      if (k % 5 == 2) {  // another unit overlaps the start
+        const int64_t x = int64_t{start.x} - sz / 2, y = int64_t{start.y} - sz / 2;
+        Block(static_cast<int32_t>(std::clamp<int64_t>(x, 0, s.width - 1)),
+              static_cast<int32_t>(std::clamp<int64_t>(y, 0, s.height - 1)));
+      }
+      TgridPoint g{in(-10, s.width + 10), in(-10, s.height + 10)};
       if (k % 4 == 3) g.x = (rng() & 1) ? 429'450'000 : -429'450'000;  // costs near the 32-bit limit
-      SCOPED_TRACE("density " + std::to_string(s.density) + " size " + std::to_string(sz) + " from " +
-                   PointToStr(start) + " to " + PointToStr(g));
-      const Reference ref = ReferenceFindPath(map_, u, g, s.capacity);
-      const std::vector<TgridPoint> route = Route(u, g);
+      SCOPED_TRACE("grid " + std::to_string(s.width) + " x " + std::to_string(s.height) + " density " +
+                   std::to_string(s.density) + " size " + std::to_string(sz) + " from " + PointToStr(start) +
+                   " to " + PointToStr(g));
+      Reference ref;
+      try {
+        ref = ReferenceFindPath(map_, u, g, s.capacity);
+      } catch (const std::overflow_error&) {
+        EXPECT_THROW(pf->FindPath(u.id, u.size, u.cell, g), std::overflow_error);
+        Unplace(u);
+        continue;
+      }
+      const std::vector<TgridPoint> route = Drain(pf->FindPath(u.id, u.size, u.cell, g));
       EXPECT_TRUE(Same(route, ref.route)) << "got " << Str(route) << "\nwant " << Str(ref.route);
-      EXPECT_EQ(State().expanded, ref.expanded);
+      EXPECT_EQ(pf->State().expanded, ref.expanded);
       ExpectWalkable(u, route);
       Unplace(u);
     }
