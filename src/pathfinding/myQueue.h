@@ -9,15 +9,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "app/FUtils.h"
 
 template <typename T>
 class TMyQueue {
  public:
   explicit TMyQueue(int32_t capacity = 0) : capacity_(capacity) {
-    if (capacity < 0) throw std::out_of_range("Range check error");
+    if (capacity < 0) RaiseRangeError();
   }
 
   int32_t Capacity() const { return capacity_; }
@@ -45,7 +46,7 @@ class TMyQueue {
 
   // The i-th oldest element, i in 0 .. Count() - 1; "Range check error" otherwise.
   T& At(int32_t i) {
-    if (i < 0 || i >= count_) throw std::out_of_range("Range check error");
+    if (i < 0 || i >= count_) RaiseRangeError();
     return items_[Slot(i)];
   }
   const T& At(int32_t i) const { return const_cast<TMyQueue*>(this)->At(i); }

@@ -24,14 +24,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <stdexcept>
-#include <utility>
 
+#include "app/FUtils.h"
 #include "pathfinding/pathfinder_local.h"
 
 namespace {
-
-[[noreturn]] void RangeError() { throw std::out_of_range("Range check error"); }
 
 void NoRelease(Tnode**) {}
 
@@ -57,8 +54,8 @@ TMyQueue<TgridPoint> Tpathfinder::FindPath(const TUnit* unit, int32_t size, Tgri
 
 TsearchState::TsearchState(const Tmap& map, int32_t width, int32_t height) : env(map, width, height) {
   int32_t cells = 0;
-  if (__builtin_mul_overflow(width, height, &cells)) throw std::overflow_error("Integer overflow");
-  if (width < 0 || height < 0) RangeError();
+  if (__builtin_mul_overflow(width, height, &cells)) RaiseIntegerOverflow();
+  if (width < 0 || height < 0) RaiseRangeError();
   calcMap.width = width;
   calcMap.height = height;
   calcMap.nodes.resize(static_cast<size_t>(cells));
@@ -81,7 +78,7 @@ void TsearchState::ResetMarks() {
 
 Tnode* TsearchState::Expand(TgridPoint start, TgridPoint goal) {
   const int32_t w = calcMap.width, h = calcMap.height;
-  if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) RangeError();
+  if (start.x < 0 || start.y < 0 || start.x >= w || start.y >= h) RaiseRangeError();
   // The fast path reads the grid unchecked, with the cost map's indices.
   const bool same_grid = env.map.Width == w && env.map.Height == h;
   // Largest total any cell can reach: 7 per step over at most every cell,

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <stdexcept>
 #include <string>
+
+#include "app/FUtils.h"
 
 struct TgridPoint {
   int32_t x = 0;  // first index of the map grid
@@ -16,7 +17,7 @@ struct TgridPoint {
 // |b.x - a.x| + |b.y - a.y|; raises "Integer overflow" past 32 bits.
 inline int32_t Manhattan(TgridPoint a, TgridPoint b) {
   const int64_t d = std::llabs(int64_t{b.x} - a.x) + std::llabs(int64_t{b.y} - a.y);
-  if (d > std::numeric_limits<int32_t>::max()) throw std::overflow_error("Integer overflow");
+  if (d > std::numeric_limits<int32_t>::max()) RaiseIntegerOverflow();
   return static_cast<int32_t>(d);
 }
 

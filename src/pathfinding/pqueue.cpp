@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
+
+#include "app/FUtils.h"
 
 void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCompare compare) {
   int32_t product = 0;
-  if (__builtin_mul_overflow(width, height, &product)) throw std::overflow_error("Integer overflow");
-  if (product < 0) throw std::out_of_range("Range check error");
+  if (__builtin_mul_overflow(width, height, &product)) RaiseIntegerOverflow();
+  if (product < 0) RaiseRangeError();
   count_ = 0;
   capacity_ = product / 8;
   release_ = release;
