@@ -6,6 +6,7 @@
 #include "app/FUtils.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // (whose libraries do not contain the path search).
 #include "app/FBuild.h"
 #include "world/FUnit.h"
+#include "world/FUnit_local.h"
 
 #if ZABU_LITE
 
