@@ -10,24 +10,21 @@ start_game
 
 # The box is a top-level window titled "Zabu" (xdotool's search skips it).
 find_box() { xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Zabu\":" { print $1; exit }'; }
-box=""
-for _ in $(seq 100); do
-  box=$(find_box)
-  [ -n "$box" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended during start-up"
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no message box titled Zabu"
+box_shown() {
+  # SDL says so on stderr when it cannot open the box at all; no use waiting then.
+  grep -q "cannot show the message box" stderr &&
+    fail "no message box titled Zabu: SDL could not show it (its X11 box needs the X core fonts: package xfonts-base)"
+  [ -n "$(find_box)" ]
+}
+wait_until "no message box titled Zabu" box_shown
+box=$(find_box)
 grep -q "Logs/log.txt" stderr || fail "the error text does not name the log file"
 
 # Dismiss the box; the program goes on with the main window.
 xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key --clearmodifiers Return
-for _ in $(seq 50); do
-  [ -z "$(find_box)" ] && break
-  sleep 0.1
-done
-[ -n "$(find_box)" ] && fail "the message box did not close"
+box_gone() { [ -z "$(find_box)" ]; }
+wait_until "the message box did not close" box_gone
 
 win=$(wait_for_window) || exit 1
 quit_with_escape "$win"
