@@ -1,0 +1,103 @@
+// The interface registry: the element classes and the three flat tables of
+// frames, textures and font strings the interface description is read into.
+// Elements refer to each other only by table index; an index stays valid
+// until the next ResetInterface (an interface reload). Headless.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Which point of an element is anchored, and to which point of the frame it
+// is anchored to. Stored in one byte; the values are those of the data.
+enum class AnchorPoint : uint8_t {
+  TOP = 0,
+  BOTTOM = 1,
+  LEFT = 2,
+  RIGHT = 3,
+  CENTER = 4,
+  TOPLEFT = 5,
+  BOTTOMLEFT = 6,
+  TOPRIGHT = 7,
+  BOTTOMRIGHT = 8,
+};
+
+// A frame's handler scripts: each the text of a chunk, or empty.
+struct ScriptsType {
+  std::string OnLoad;
+  std::string OnUpdate;
+  std::string OnClick;  // stored and copied; nothing runs it
+  std::string OnEvent;
+  std::string OnEnter;  // stored and copied; nothing runs it
+  std::string OnLeave;  // stored and copied; nothing runs it
+  std::string OnKeyDown;
+};
+
+// What every element has. Sizes and positions in interface units (the root
+// is 1600 x 1200, origin top left, y downwards).
+struct Component {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t absLeft = 0;    // written by the layout
+  int32_t absTop = 0;     // written by the layout
+  bool hidden = false;    // not drawn, no events (has effect on frames only)
+  bool virtual_ = false;  // a template for "inherit": not drawn, no events (frames only)
+  std::string name;       // looked up case-sensitively, first match wins
+  AnchorPoint point = AnchorPoint::TOPLEFT;
+  AnchorPoint relativePoint = AnchorPoint::TOPLEFT;
+  int32_t relativeTo = 0;  // frame-table index of the frame anchored to
+  int32_t x = 0;           // anchor offset
+  int32_t y = 0;           // anchor offset, positive downwards
+  int32_t parent = 0;      // frame-table index of the parent frame
+};
+
+// Children of one kind a frame may hold, and how deep frames nest below the
+// root (the loader's open-frame stack has this many slots, the root's included).
+inline constexpr size_t ChildCapacity = 512;
+inline constexpr size_t OpenFrameCapacity = 512;
+
+struct FrameType : Component {
+  bool EnableMouse = false;     // read and inherited; nothing else uses it
+  bool EnableKeyboard = false;  // drawn with a dark backdrop
+  ScriptsType scripts;
+  // Table indices of the children, in document order; at most ChildCapacity
+  // each (the count of a kind is the size of its list).
+  std::vector<int32_t> childFrames;
+  std::vector<int32_t> childTextures;
+  std::vector<int32_t> childFontStrings;
+};
+
+struct TextureType : Component {
+  std::string path;  // handed to the texture cache; empty: nothing is drawn
+  // Texture coordinates of the edges, 0 to 1.
+  float top = 0;
+  float right = 1;
+  float bottom = 1;
+  float left = 0;
+};
+
+struct FontStringType : Component {
+  int32_t size = 0;  // read and copied; not used for drawing
+  std::string path;  // read and copied; not used for drawing
+  std::string text;  // the text shown; width and height are measured from it when drawn
+};
+
+inline constexpr int32_t RootFrameWidth = 1600;
+inline constexpr int32_t RootFrameHeight = 1200;
+inline constexpr const char* RootFrameName = "Interface";
+
+// The tables own their elements; the elements do not move when a table grows,
+// so a reference taken from a table lives until the next ResetInterface.
+// Empty until the first ResetInterface; from then on FrameTable[0] is the root.
+extern std::vector<std::unique_ptr<FrameType>> FrameTable;
+extern std::vector<std::unique_ptr<TextureType>> TextureTable;
+extern std::vector<std::unique_ptr<FontStringType>> FontStringTable;
+// The loader's open frames, the root at the bottom: the last entry is the
+// frame whose element is being read (the enclosing frame).
+extern std::vector<int32_t> OpenFrameStack;
+
+// Discards every element: the frame table becomes one fresh root frame
+// ("Interface", 1600 x 1200, anchored TOPLEFT to itself), the texture and
+// font string tables become empty, the open-frame stack holds the root alone.
+void ResetInterface();
