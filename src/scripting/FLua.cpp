@@ -1,9 +1,122 @@
 // Lua host.
+//
+// Debian's Lua 5.1 is C: its errors are longjmps. Every call into the state
+// made from a C++ frame is protected (lua_pcall, lua_cpcall, luaL_loadbuffer),
+// and the C functions run under lua_cpcall hold no C++ objects, so no error
+// ever jumps over a live destructor.
 #include "scripting/FLua.h"
 
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
 #include "app/FLogs.h"
+#include "app/FUtils.h"
+#include "scripting/FLuaFunctions.h"
 
 bool ScriptingReady = false;
+
+namespace {
+
+struct StateCloser {
+  void operator()(lua_State* L) const { lua_close(L); }
+};
+std::unique_ptr<lua_State, StateCloser> State;
+
+// Lua entries now running from C++ (chunks, script files, a forward).
+int RunDepth = 0;
+bool NestingOverflow = false;
+// A forward is running: lines logged meanwhile are not forwarded.
+bool Forwarding = false;
+std::optional<std::string> ForwardFailure;
+
+// Counts one Lua entry; the outermost one's end clears what the nesting left.
+struct RunScope {
+  RunScope() { ++RunDepth; }
+  ~RunScope() {
+    if (--RunDepth == 0) {
+      NestingOverflow = false;
+      ForwardFailure.reset();
+    }
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
+
+// Refuses a run past the nesting limit (once logged; later ones quietly).
+bool NestingAllowed() {
+  if (RunDepth < ScriptNestingLimit && !NestingOverflow) return true;
+  if (!NestingOverflow) {
+    NestingOverflow = true;
+    WriteLog(NestingErrorText, 0);
+  }
+  return false;
+}
+
+// The error value on top of the stack as text, popped. An error value need
+// not be a string (error({}), error()): say what it is instead.
+std::string PopErrorText(lua_State* L) {
+  size_t n = 0;
+  const char* s = lua_tolstring(L, -1, &n);
+  std::string text = s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+  lua_pop(L, 1);
+  return text;
+}
+
+// Runs under lua_cpcall: the libraries in order, then the program's functions.
+int OpenLibraries(lua_State* L) {
+  static const luaL_Reg libs[] = {
+      {"", luaopen_base},
+      {LUA_TABLIBNAME, luaopen_table},
+      {LUA_IOLIBNAME, luaopen_io},
+      {LUA_STRLIBNAME, luaopen_string},
+      {LUA_MATHLIBNAME, luaopen_math},
+      {LUA_LOADLIBNAME, luaopen_package},
+  };
+  // Lua 5.1's openers must be called as Lua functions (the io library needs
+  // its own environment).
+  for (const luaL_Reg& lib : libs) {
+    lua_pushcfunction(L, lib.func);
+    lua_pushstring(L, lib.name);
+    lua_call(L, 1, 0);
+  }
+  RegisterLuaFunctions(L);
+  return 0;
+}
+
+struct TGlobalNumber {
+  const char* Name;
+  lua_Number Value;
+};
+
+// Under lua_cpcall: the globals table may carry metamethods set by a script.
+int StoreGlobalNumber(lua_State* L) {
+  const auto* g = static_cast<const TGlobalNumber*>(lua_touserdata(L, 1));
+  lua_pushnumber(L, g->Value);
+  lua_setglobal(L, g->Name);
+  return 0;
+}
+
+struct TLine {
+  const char* Text;
+  size_t Size;
+};
+
+// Under lua_cpcall: fetching "AddLine" may run a metamethod, calling it may fail.
+int CallAddLine(lua_State* L) {
+  const auto* line = static_cast<const TLine*>(lua_touserdata(L, 1));
+  lua_getglobal(L, "AddLine");
+  if (!lua_isfunction(L, -1)) return 0;
+  lua_pushlstring(L, line->Text, line->Size);
+  lua_call(L, 1, 0);
+  return 0;
+}
+
+}  // namespace
 
 void ResetScripting() {
   ScriptingReady = false;
@@ -15,9 +128,110 @@ void SetScriptingReady() {
   LineSink = ForwardLine;
 }
 
-void ForwardLine(const std::string& text) {
-  if (!ScriptingReady) return;
-  // No script state exists yet: nothing to call.
+lua_State* ScriptState() { return State.get(); }
+
+void RestartScripting() {
+  State.reset();
+  RunDepth = 0;
+  NestingOverflow = false;
+  Forwarding = false;
+  ForwardFailure.reset();
+  State.reset(luaL_newstate());
+  if (!State) {
+    WriteLog("Error: cannot create the script state (out of memory)", 0);
+    return;
+  }
+  if (lua_cpcall(State.get(), OpenLibraries, nullptr) != 0) {
+    const std::string message = PopErrorText(State.get());
+    State.reset();
+    WriteLog("Error: cannot open the script libraries: " + message, 0);
+  }
 }
 
-void CloseScripting() {}
+void CloseScripting() { State.reset(); }
+
+void RunChunk(std::string_view text) {
+  lua_State* L = State.get();
+  if (!L || !NestingAllowed()) return;
+  std::string failure;
+  bool refusedChain = false;
+  {
+    RunScope scope;
+    const size_t size = std::min(text.size(), text.find('\0'));
+    if (luaL_loadbuffer(L, text.data(), size, "line") != 0)
+      failure = PopErrorText(L);
+    else if (lua_pcall(L, 0, 0, 0) != 0)
+      failure = PopErrorText(L);
+    refusedChain = NestingOverflow;
+  }
+  // Logged after the run has ended, so an "AddLine" that fails on this line
+  // is outside the chunk unless an enclosing one still runs. A chain refused
+  // for its depth was reported once; its levels failing in turn are not.
+  if (!failure.empty() && !refusedChain) WriteLog(failure, 0);
+}
+
+void RunScriptFile(const std::string& path) {
+  lua_State* L = State.get();
+  if (!L) return;
+  WriteLog("Loading " + path, 0);
+  const std::string file = DataPath(path);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    WriteLog("Error: File `" + path + "` does not exist", 0);
+    return;
+  }
+  if (!NestingAllowed()) return;
+  std::string failure;
+  bool refusedChain = false;
+  {
+    RunScope scope;
+    std::error_code why;
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, &why);
+    if (!bytes)
+      failure = "cannot read " + path + ": " + why.message();
+    else if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), ("@" + path).c_str()) != 0)
+      failure = PopErrorText(L);
+    else if (lua_pcall(L, 0, 0, 0) != 0)
+      failure = PopErrorText(L);
+    refusedChain = NestingOverflow;
+  }
+  if (!failure.empty() && !refusedChain) WriteLog("Error: " + failure, 0);
+}
+
+void SetGlobalNumber(const std::string& name, double value) {
+  lua_State* L = State.get();
+  if (!L) return;
+  TGlobalNumber g{name.c_str(), value};
+  if (lua_cpcall(L, StoreGlobalNumber, &g) != 0) WriteLog(PopErrorText(L), 0);
+}
+
+void ForwardLine(const std::string& text) {
+  lua_State* L = State.get();
+  if (!ScriptingReady || !L || Forwarding || ForwardFailure) return;
+  Forwarding = true;
+  // Cleared only on the way out, so the failure report below is not
+  // forwarded into the "AddLine" that just failed.
+  struct ForwardScope {
+    ~ForwardScope() { Forwarding = false; }
+  } forwardScope;
+  const bool insideChunk = RunDepth > 0;
+  std::string failure;
+  {
+    RunScope scope;
+    TLine line{text.data(), text.size()};
+    if (lua_cpcall(L, CallAddLine, &line) == 0) return;
+    failure = PopErrorText(L);
+  }
+  if (insideChunk)
+    ForwardFailure = std::move(failure);
+  else
+    WriteLog("Error: AddLine failed: " + failure, 0);
+}
+
+bool ScriptNestingOverflow() { return NestingOverflow; }
+
+std::optional<std::string> TakeForwardFailure() {
+  std::optional<std::string> failure = std::move(ForwardFailure);
+  ForwardFailure.reset();
+  return failure;
+}

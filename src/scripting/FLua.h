@@ -1,7 +1,17 @@
-// The Lua host. For now only the scripting-ready flag and the line forwarder
-// exist; the script state itself arrives with the interface loader.
+// The Lua host: the one script state, the running of chunks and script files
+// with their error reports, globals set before handlers run, and the route
+// by which log and console lines reach the interface script's "AddLine".
+//
+// Nothing here lets a script error escape: compile and run failures are
+// logged and the caller goes on. Script text comes only from the interface
+// data; log and console lines (chat from other players among them) are only
+// ever handed to "AddLine" as an argument, never run.
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
+
+struct lua_State;
 
 // Set once the interface has loaded; while set, log and console lines are
 // handed to the script function "AddLine".
@@ -14,8 +24,54 @@ void ResetScripting();
 // the log and the console reach the scripts without knowing of them.
 void SetScriptingReady();
 
-// Hands a bare log or console line to the interface script.
+// Opens a fresh state (closing the one there is) with the libraries base,
+// table, io, string, math and package, in that order, then the program's
+// functions (scripting/FLuaFunctions.h). Every global of the old state is gone.
+// Never called from inside a script.
+void RestartScripting();
+
+// Closes the state; nothing when there is none (at exit).
+void CloseScripting();
+
+// The state, or null before the first RestartScripting and after CloseScripting.
+lua_State* ScriptState();
+
+// Compiles the text up to its first zero byte as a chunk named "line" and
+// runs it in protected mode. A compile failure logs the compiler's message
+// ([string "line"]:1: ...) and runs nothing; a run failure logs the error
+// message unchanged. Level Debug; nothing when there is no state.
+void RunChunk(std::string_view text);
+
+// Logs "Loading PATH" and runs the script file (its name through DataPath):
+// "Error: File `PATH` does not exist" when there is none, "Error: " and the
+// message when it does not compile or fails.
+void RunScriptFile(const std::string& path);
+
+// Sets the global of that name ("event", "arg1") to the number.
+void SetGlobalNumber(const std::string& name, double value);
+
+// Hands a bare log or console line to "AddLine", in protected mode. Nothing
+// while the flag is clear, when there is no state, when "AddLine" is not a
+// function, or while a forward is running (a line that "AddLine" itself logs
+// is not forwarded again). When "AddLine" fails inside a running chunk the
+// failure ends that chunk (the script function running raises it); outside
+// any chunk it is logged once, without being forwarded, and the caller goes on.
 void ForwardLine(const std::string& text);
 
-// Closes the script state (at exit).
-void CloseScripting();
+// ---- For the script functions (scripting/FLuaFunctions.cpp) ----------------
+
+// Chunks and script files nest (a chunk may "RunScript" or "include" more)
+// at most this deep; deeper runs are refused with a log line.
+inline constexpr int ScriptNestingLimit = 32;
+
+// Set when a run was refused for nesting too deep (logged once, as
+// NestingErrorText), until the outermost chunk has ended: meanwhile every run
+// is refused and "RunScript" and "include" raise NestingErrorText, so a chain
+// of scripts that reaches itself unwinds instead of branching on; the chunks
+// that fail on the way out are not logged again.
+bool ScriptNestingOverflow();
+inline constexpr const char* NestingErrorText = "Error: scripts nested too deep, not run";
+
+// The failure of an "AddLine" forwarded from inside the running script
+// function, taken once; the function raises it as its own error.
+std::optional<std::string> TakeForwardFailure();

@@ -55,10 +55,12 @@ void GameSetServer(const std::string& serverAddress, const std::string& ownAddre
 
 bool GameControlDown() { return IsKeyDown(VK::Control); }
 std::string GameClipboardText() { return Platform.ClipboardText(); }
+std::string GameWarningText() { return Warning.Text; }
 
 }  // namespace
 
 const TScriptWorld GameScriptWorld{GameFindUnit,  GameSelectionCount, GameSelectedUnitId,
                                    GameFps,       GamePlayerId,       GameSendChat,
-                                   GameSetServer, GameControlDown,    GameClipboardText};
+                                   GameSetServer, GameControlDown,    GameClipboardText,
+                                   GameWarningText};
 TScriptWorld ScriptWorld = GameScriptWorld;

@@ -44,6 +44,8 @@ struct TScriptWorld {
   bool (*ControlDown)();
   // The text on the system clipboard; empty when there is none.
   std::string (*ClipboardText)();
+  // The current warning (the latest refused order); empty when there is none.
+  std::string (*WarningText)();
 };
 
 // Defaults to the game's own world, network and platform.

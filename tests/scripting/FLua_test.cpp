@@ -1,13 +1,19 @@
-// The scripting-ready flag and the line sink the host installs in the log.
+// The Lua host: the scripting-ready flag and the line sink it installs in
+// the log, the state and its libraries, chunks and script files with their
+// error reports, globals, and the forwarding of lines to "AddLine" with its
+// guards against recursion, nesting and errors of every shape.
 #include "scripting/FLua.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/FLogs.h"
 #include "interface/FInterfaceDraw.h"
+#include "scripting/ScriptFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -54,6 +60,308 @@ TEST_F(LineSinkTest, LogAndConsoleLinesReachTheSink) {
   WriteLog("Interface Loaded", 0);
   ConsoleAddLine("Player #0 says : hi");
   EXPECT_EQ(Received, (std::vector<std::string>{"Interface Loaded", "Player #0 says : hi"}));
+}
+
+// ---- The state ---------------------------------------------------------------
+
+TEST_F(ScriptTest, LibrariesAndProgramFunctionsAreOpen) {
+  RunChunk(
+      "kinds = type(table.insert) .. type(io.write) .. type(string.format) .. type(math.floor) .. "
+      "type(package.loadlib) .. type(pairs) .. type(GetHP) .. type(os)");
+  EXPECT_EQ(Global("kinds"), "string functionfunctionfunctionfunctionfunctionfunctionfunctionnil");
+  NewLogMessages();
+  RunChunk("print('from the program')");  // the program's print writes the log
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"from the program"});
+}
+
+TEST_F(ScriptTest, GlobalsAreGoneAfterARestart) {
+  RunChunk("old = 1 function AddLine(t) end");
+  EXPECT_EQ(Global("old"), "number 1");
+  RestartScripting();
+  EXPECT_EQ(Global("old"), "nil");
+  EXPECT_EQ(Global("AddLine"), "nil");
+  EXPECT_EQ(Global("GetHP"), "function");
+}
+
+TEST_F(ScriptTest, WithoutAStateNothingRunsAndNothingFails) {
+  CloseScripting();
+  CloseScripting();
+  EXPECT_EQ(ScriptState(), nullptr);
+  NewLogMessages();
+  RunChunk("x = 1");
+  RunScriptFile("missing.lua");
+  SetGlobalNumber("event", 1);
+  SetScriptingReady();
+  ForwardLine("a line");
+  WriteLog("a log line", 0);
+  ConsoleAddLine("a console line");
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"a log line"});
+}
+
+// ---- Chunks ----------------------------------------------------------------
+
+TEST_F(ScriptTest, ASyntaxErrorLogsTheCompilersMessageAndRunsNothing) {
+  NewLogMessages();
+  RunChunk("ran = true\nx = = 1");
+  EXPECT_EQ(Global("ran"), "nil");
+  const std::vector<std::string> log = NewLogMessages();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("[string \"line\"]:2:", 0), 0u) << log[0];
+  RunChunk("x = = 1");
+  EXPECT_EQ(NewLogMessages().at(0).rfind("[string \"line\"]:1:", 0), 0u);
+}
+
+TEST_F(ScriptTest, ARunTimeErrorEndsTheChunkAndTheNextOneRuns) {
+  NewLogMessages();
+  RunChunk("a = 1 error('boom') a = 2");
+  EXPECT_EQ(Global("a"), "number 1");
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"[string \"line\"]:1: boom"});
+  RunChunk("b = 3");
+  EXPECT_EQ(Global("b"), "number 3");
+  EXPECT_TRUE(NewLogMessages().empty());
+}
+
+// Errors that are no strings are reported by their type; numbers as text.
+TEST_F(ScriptTest, ErrorValuesOfEveryTypeAreReadable) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"error({})", "(error object is a table value)"},
+      {"error()", "(error object is a nil value)"},
+      {"error(true)", "(error object is a boolean value)"},
+      {"error(42)", "[string \"line\"]:1: 42"},
+      {"error('plain', 0)", "plain"},
+      {"local t = nil; t.x = 1", "[string \"line\"]:1: attempt to index local 't' (a nil value)"},
+  };
+  for (const auto& [chunk, message] : cases) {
+    NewLogMessages();
+    RunChunk(chunk);
+    EXPECT_EQ(NewLogMessages(), std::vector<std::string>{message}) << chunk;
+  }
+}
+
+TEST_F(ScriptTest, TheChunkEndsAtItsFirstZeroByte) {
+  RunChunk(std::string("a = 1\0a = 2", 11));
+  EXPECT_EQ(Global("a"), "number 1");
+}
+
+TEST_F(ScriptTest, SetGlobalNumberSetsTheGlobalEvenWhenTheGlobalsTableObjects) {
+  SetGlobalNumber("event", 1);
+  SetGlobalNumber("arg1", 65);
+  EXPECT_EQ(Global("event"), "number 1");
+  EXPECT_EQ(Global("arg1"), "number 65");
+  // A metamethod on the globals table runs in protected mode.
+  RunChunk("setmetatable(_G, {__newindex = function() error('read only', 0) end})");
+  NewLogMessages();
+  SetGlobalNumber("fresh", 2);
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"read only"});
+  EXPECT_EQ(Global("fresh"), "nil");
+}
+
+// ---- Script files ------------------------------------------------------------
+
+TEST_F(ScriptTest, ScriptFilesReportEachFailureWithErrorInFront) {
+  WriteFileBytes("Interface/ok.lua", "fromfile = 7\n");
+  WriteFileBytes("Interface/bad.lua", "x = = 1\n");
+  WriteFileBytes("Interface/fails.lua", "partly = 1\nerror('boom')\npartly = 2\n");
+  std::filesystem::create_directories("Interface/dir.lua");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"Interface/ok.lua", {"Loading Interface/ok.lua"}},
+      {"Interface\\ok.lua", {"Loading Interface\\ok.lua"}},  // folders written with backslashes
+      {"Interface/none.lua", {"Loading Interface/none.lua", "Error: File `Interface/none.lua` does not exist"}},
+      {"Interface/bad.lua",
+       {"Loading Interface/bad.lua", "Error: Interface/bad.lua:1: unexpected symbol near '='"}},
+      {"Interface/fails.lua", {"Loading Interface/fails.lua", "Error: Interface/fails.lua:2: boom"}},
+      {"Interface/dir.lua", {"Loading Interface/dir.lua", "Error: cannot read Interface/dir.lua: Is a directory"}},
+  };
+  for (const auto& [path, lines] : cases) {
+    NewLogMessages();
+    RunScriptFile(path);
+    EXPECT_EQ(NewLogMessages(), lines) << path;
+  }
+  EXPECT_EQ(Global("fromfile"), "number 7");
+  EXPECT_EQ(Global("partly"), "number 1");
+}
+
+// ---- Forwarding --------------------------------------------------------------
+
+TEST_F(ScriptTest, LinesAreForwardedOnlyOnceTheFlagIsSet) {
+  RecordLines();
+  WriteLog("before", 0);
+  ConsoleAddLine("console before");
+  SetScriptingReady();
+  WriteLog("after", 0);
+  ConsoleAddLine("console after");
+  EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"after", "console after"}));
+}
+
+TEST_F(ScriptTest, AnAddLineThatIsNoFunctionGetsNothing) {
+  SetScriptingReady();
+  RunChunk("AddLine = 5");
+  NewLogMessages();
+  ConsoleAddLine("a line");
+  EXPECT_TRUE(NewLogMessages().empty());
+  EXPECT_EQ(Global("AddLine"), "number 5");
+}
+
+TEST_F(ScriptTest, PrintInsideAChunkIsForwardedWhileTheChunkRuns) {
+  RecordLines();
+  SetScriptingReady();
+  RunChunk("print('hello') seen = lines[1]");
+  EXPECT_EQ(Global("seen"), "string hello");
+}
+
+// Chat from other players reaches the console: it is an argument, never code.
+TEST_F(ScriptTest, ConsoleLinesAreNeverRunAsScript) {
+  SetScriptingReady();
+  ConsoleAddLine("ranA = true");
+  RecordLines();
+  ConsoleAddLine("ranB = true");
+  ConsoleAddLine("Player #2 says : ]] ranC = true --");
+  WriteLog("ranD = true", 0);
+  EXPECT_EQ(Global("ranA"), "nil");
+  EXPECT_EQ(Global("ranB"), "nil");
+  EXPECT_EQ(Global("ranC"), "nil");
+  EXPECT_EQ(Global("ranD"), "nil");
+  EXPECT_EQ(RecordedLines(),
+            (std::vector<std::string>{"ranB = true", "Player #2 says : ]] ranC = true --", "ranD = true"}));
+}
+
+// "AddLine" that logs, directly or through a failing call, is not handed its
+// own lines: one call per line forwarded.
+TEST_F(ScriptTest, LinesLoggedByAddLineAreNotForwardedAgain) {
+  const std::vector<const char*> addLines = {
+      "function AddLine(t) calls = calls + 1 print('echo ' .. t) end",
+      "function AddLine(t) calls = calls + 1 RunScript('error(\"inner\")') end",
+      "function AddLine(t) calls = calls + 1 GetHP(99) end",
+      "function AddLine(t) calls = calls + 1 include('none.lua') end",
+  };
+  for (const char* addLine : addLines) {
+    RestartScripting();
+    RunChunk(addLine);
+    RunChunk("calls = 0");
+    SetScriptingReady();
+    NewLogMessages();
+    ConsoleAddLine("one");
+    WriteLog("two", 0);
+    EXPECT_EQ(Global("calls"), "number 2") << addLine;
+    EXPECT_FALSE(NewLogMessages().empty());
+    ResetScripting();
+  }
+}
+
+// Outside a chunk a failing "AddLine" is reported once per line, the report
+// is not forwarded, and the game goes on.
+TEST_F(ScriptTest, AnAddLineFailureOutsideAChunkIsLoggedOnce) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"function AddLine(t) calls = calls + 1 error('bad ' .. t) end",
+       "Error: AddLine failed: [string \"line\"]:1: bad one"},
+      {"function AddLine(t) calls = calls + 1 error({}) end", "Error: AddLine failed: (error object is a table value)"},
+      {"function AddLine(t) calls = calls + 1 error() end", "Error: AddLine failed: (error object is a nil value)"},
+      {"function AddLine(t) calls = calls + 1 AddLine(t) end",
+       "Error: AddLine failed: [string \"line\"]:1: stack overflow"},
+  };
+  for (const auto& [addLine, report] : cases) {
+    RestartScripting();
+    RunChunk(addLine);
+    RunChunk("calls = 0");
+    SetScriptingReady();
+    NewLogMessages();
+    ConsoleAddLine("one");
+    const std::vector<std::string> log = NewLogMessages();
+    ASSERT_EQ(log.size(), 1u) << addLine;
+    EXPECT_EQ(log[0].substr(0, std::string(report).size()), report) << addLine;
+    ConsoleAddLine("two");  // still called for the next line
+    EXPECT_EQ(NewLogMessages().size(), 1u) << addLine;
+    if (std::string(addLine).find("AddLine(t) end") == std::string::npos)
+      EXPECT_EQ(Global("calls"), "number 2") << addLine;
+    ResetScripting();
+  }
+}
+
+// Inside a chunk the failure ends the chunk like any run-time error.
+TEST_F(ScriptTest, AnAddLineFailureInsideAChunkEndsTheChunk) {
+  RunChunk("calls = 0 function AddLine(t) calls = calls + 1 error('bad', 0) end");
+  SetScriptingReady();
+  NewLogMessages();
+  RunChunk("print('a') after = true");
+  EXPECT_EQ(Global("after"), "nil");
+  // The chunk's error is logged; forwarding that line fails outside any chunk
+  // and is reported. The report is written while the log is writing the line
+  // that failed, which lands over its head (app/FLogs.cpp seeks to the end
+  // before it hands the line on): only its tail survives.
+  const std::vector<std::string> log = NewLogMessages();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "a");
+  EXPECT_EQ(log[1], "bad");
+  EXPECT_TRUE(log[2].ends_with("AddLine failed: bad")) << log[2];
+  EXPECT_EQ(Global("calls"), "number 2");
+  // A script can catch it like any error.
+  RunChunk("ok, e = pcall(print, 'b')");
+  EXPECT_EQ(Global("ok"), "boolean false");
+  EXPECT_EQ(Global("e"), "string bad");
+  // Nothing is left pending: the next chunk runs whole.
+  RunChunk("AddLine = nil print('c') after = true");
+  EXPECT_EQ(Global("after"), "boolean true");
+}
+
+// ---- Nesting -----------------------------------------------------------------
+
+// A chain of scripts that reaches itself stops at a fixed depth instead of
+// overflowing the stack, and the outermost chunk's end clears the guard.
+TEST_F(ScriptTest, SelfReachingScriptChainsStopAtAFixedDepth) {
+  WriteFileBytes("self.lua", "depth = depth + 1 include('self.lua')\n");
+  WriteFileBytes("twice.lua", "depth = depth + 1 include('twice.lua') include('twice.lua')\n");
+  const std::vector<const char*> chains = {
+      "s = 'depth = depth + 1 RunScript(s)' RunScript(s)",
+      "s = 'depth = depth + 1 RunScript(s) RunScript(s)' RunScript(s)",  // would branch 2^n
+      "s = 'depth = depth + 1 pcall(RunScript, s) pcall(RunScript, s)' RunScript(s)",
+      "include('self.lua')",
+      "include('twice.lua')",
+      "s = 'depth = depth + 1 RunScript(\"include(\\'self.lua\\')\")' RunScript(s)",
+  };
+  SetScriptingReady();
+  RecordLines();
+  for (const char* chain : chains) {
+    RunChunk("depth = 0 lines = {}");
+    NewLogMessages();
+    RunChunk(chain);
+    const std::vector<std::string> log = NewLogMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), NestingErrorText), 1) << chain;
+    EXPECT_LE(log.size(), 3u * ScriptNestingLimit) << chain;
+    lua_getglobal(ScriptState(), "depth");
+    const double depth = lua_tonumber(ScriptState(), -1);
+    lua_pop(ScriptState(), 1);
+    EXPECT_GE(depth, 1) << chain;
+    EXPECT_LE(depth, ScriptNestingLimit) << chain;
+    RunChunk("RunScript('after = 1')");
+    EXPECT_EQ(Global("after"), "number 1") << chain;
+    RunChunk("after = nil");
+  }
+}
+
+TEST_F(ScriptTest, NestingBelowTheLimitRunsEveryLevel) {
+  RunChunk("depth = 0 s = 'depth = depth + 1 if depth < 20 then RunScript(s) end' RunScript(s)");
+  EXPECT_EQ(Global("depth"), "number 20");
+}
+
+// ---- C++ errors --------------------------------------------------------------
+
+// An exception in the game under a script function becomes a Lua error of the
+// calling chunk; nothing is thrown into the caller.
+TEST_F(ScriptTest, ExceptionsUnderScriptFunctionsBecomeLuaErrors) {
+  TFakeGame::ThrowOnSend = true;
+  NewLogMessages();
+  EXPECT_NO_THROW(RunChunk("SendChatMessage('x') after = true"));
+  EXPECT_EQ(Global("after"), "nil");
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"send failed"});
+  RunChunk("ok, e = pcall(SendChatMessage, 'x')");
+  EXPECT_EQ(Global("ok"), "boolean false");
+  EXPECT_EQ(Global("e"), "string send failed");
+  // From a forwarded line too.
+  RunChunk("function AddLine(t) SendChatMessage(t) end");
+  SetScriptingReady();
+  NewLogMessages();
+  EXPECT_NO_THROW(ConsoleAddLine("one"));
+  EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"Error: AddLine failed: send failed"});
 }
 
 }  // namespace

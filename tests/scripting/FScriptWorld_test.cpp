@@ -1,6 +1,6 @@
 // What scripts reach of the game through the game's own seam: units copied
-// out by id, the selection, the clock, the player, the network, the keys and
-// the clipboard.
+// out by id, the selection, the clock, the player, the network, the keys,
+// the clipboard and the warning.
 #include "scripting/FScriptWorld.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +85,14 @@ TEST_F(ScriptWorldTest, ClockPlayerKeysAndClipboard) {
   EXPECT_EQ(GameScriptWorld.ClipboardText(), "10.0.0.1");
   Platform.KeyDown = [](int vk) { return vk == VK::LControl; };  // asked for either Ctrl (17), not the left one
   EXPECT_FALSE(GameScriptWorld.ControlDown());
+}
+
+TEST_F(ScriptWorldTest, TheWarningIsTheWorldsCurrentText) {
+  EXPECT_EQ(GameScriptWorld.WarningText(), "");
+  SetWarning("Can't build there");
+  EXPECT_EQ(GameScriptWorld.WarningText(), "Can't build there");
+  Warning.Text.clear();  // expired
+  EXPECT_EQ(GameScriptWorld.WarningText(), "");
 }
 
 // Without an endpoint every send reports where it would have gone.
