@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -34,10 +35,25 @@ bool NestingOverflow = false;
 bool Forwarding = false;
 std::optional<std::string> ForwardFailure;
 
+// Script functions now running that stopped the collector.
+int CollectorPauses = 0;
+
 // Counts one Lua entry; the outermost one's end clears what the nesting left.
+// The run has the collector running, whatever the function around it paused.
 struct RunScope {
-  RunScope() { ++RunDepth; }
+  int pausesAround = CollectorPauses;
+  RunScope() {
+    ++RunDepth;
+    if (pausesAround > 0) {
+      CollectorPauses = 0;
+      lua_gc(State.get(), LUA_GCRESTART, 0);
+    }
+  }
   ~RunScope() {
+    if (pausesAround > 0) {
+      lua_gc(State.get(), LUA_GCSTOP, 0);
+      CollectorPauses = pausesAround;
+    }
     if (--RunDepth == 0) {
       NestingOverflow = false;
       ForwardFailure.reset();
@@ -58,11 +74,22 @@ bool NestingAllowed() {
 }
 
 // The error value on top of the stack as text, popped. An error value need
-// not be a string (error({}), error()): say what it is instead.
+// not be a string (error({}), error()): say what it is instead. Numbers are
+// formatted here: converting them in the state allocates, which may run a
+// collector step outside protection.
 std::string PopErrorText(lua_State* L) {
-  size_t n = 0;
-  const char* s = lua_tolstring(L, -1, &n);
-  std::string text = s ? std::string(s, n) : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+  std::string text;
+  if (lua_type(L, -1) == LUA_TSTRING) {
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    text.assign(s, n);
+  } else if (lua_type(L, -1) == LUA_TNUMBER) {
+    char buf[LUAI_MAXNUMBER2STR];
+    std::snprintf(buf, sizeof buf, LUA_NUMBER_FMT, lua_tonumber(L, -1));
+    text = buf;
+  } else {
+    text = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+  }
   lua_pop(L, 1);
   return text;
 }
@@ -133,6 +160,7 @@ lua_State* ScriptState() { return State.get(); }
 void RestartScripting() {
   State.reset();
   RunDepth = 0;
+  CollectorPauses = 0;
   NestingOverflow = false;
   Forwarding = false;
   ForwardFailure.reset();
@@ -229,6 +257,14 @@ void ForwardLine(const std::string& text) {
 }
 
 bool ScriptNestingOverflow() { return NestingOverflow; }
+
+void PauseCollector(lua_State* L) {
+  if (CollectorPauses++ == 0) lua_gc(L, LUA_GCSTOP, 0);
+}
+
+void ResumeCollector(lua_State* L) {
+  if (--CollectorPauses == 0) lua_gc(L, LUA_GCRESTART, 0);
+}
 
 std::optional<std::string> TakeForwardFailure() {
   std::optional<std::string> failure = std::move(ForwardFailure);

@@ -75,3 +75,10 @@ inline constexpr const char* NestingErrorText = "Error: scripts nested too deep,
 // The failure of an "AddLine" forwarded from inside the running script
 // function, taken once; the function raises it as its own error.
 std::optional<std::string> TakeForwardFailure();
+
+// A finalizer ("__gc", newproxy) may raise an error wherever Lua allocates.
+// A script function stops the collector while its C++ objects live, so no
+// such error can jump over them; the runs it makes (RunChunk, RunScriptFile,
+// ForwardLine) restart it for their duration. Pauses nest.
+void PauseCollector(lua_State* L);
+void ResumeCollector(lua_State* L);

@@ -5,7 +5,8 @@
 // objects are destroyed: Lua's errors are longjmps and must not cross a live
 // destructor, and C++ exceptions must not cross Lua's C frames. A body calls
 // only the Lua API functions that cannot raise (apart from running out of
-// memory) and runs nested scripts through the protected host calls.
+// memory; the collector, whose finalizers could raise, is stopped meanwhile)
+// and runs nested scripts through the protected host calls.
 #include "scripting/FLuaFunctions.h"
 
 #include <lua.hpp>
@@ -70,7 +71,10 @@ bool RunBody(lua_State* L, TBody body, int& results) {
 template <TBody Body>
 int Guarded(lua_State* L) {
   int results = 0;
-  if (RunBody(L, Body, results)) return results;
+  PauseCollector(L);
+  const bool ok = RunBody(L, Body, results);
+  ResumeCollector(L);
+  if (ok) return results;
   return lua_error(L);
 }
 

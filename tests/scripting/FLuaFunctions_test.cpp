@@ -282,6 +282,29 @@ TEST_F(LuaApiTest, RegistrationOrder) {
   lua_pop(L, 2);
 }
 
+// Finalizers that raise run only where Lua code runs, never inside a script
+// function while its C++ objects live (the sanitizer build sees any object
+// jumped over as a leak).
+TEST_F(LuaApiTest, FinalizersThatRaiseNeverJumpOverAFunctionsObjects) {
+  FontStringTable[0]->text = std::string(100, 'x');  // a copy that owns heap memory
+  RunChunk(
+      "function Bombs(n) for i = 1, n do getmetatable(newproxy(true)).__gc = "
+      "function() error('in gc', 0) end end end");
+  const std::vector<const char*> loops = {
+      "for i = 1, 3000 do Bombs(1) GetText('Label') end",
+      "for i = 1, 3000 do Bombs(1) GetUnitNamebyID(7) end",
+      "for i = 1, 3000 do Bombs(1) SetText('Label', 123456.5) end",
+      "for i = 1, 3000 do Bombs(1) pcall(GetUnitEffectID, 7, 1) end",
+      "for i = 1, 3000 do Bombs(1) RunScript('x = {}') end",
+  };
+  for (const char* loop : loops) EXPECT_NO_THROW(RunChunk(loop)) << loop;
+  // Every finalizer run and raised, the state works on.
+  RunChunk("for i = 1, 100000 do if pcall(collectgarbage, 'collect') then break end end");
+  RunChunk("after = GetText('Label') .. GetUnitNamebyID(7)");
+  EXPECT_EQ(Global("after").substr(0, 7), "string ");
+  EXPECT_TRUE(Global("after").ends_with("Zergling"));
+}
+
 TEST(OrderCodes, EveryKindByte) {
   const int32_t codes[] = {2, 1, 4, 3, 1, 4, 5, 6};
   for (int kind = 0; kind < 256; ++kind) {

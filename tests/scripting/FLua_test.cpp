@@ -271,8 +271,10 @@ TEST_F(ScriptTest, AnAddLineFailureOutsideAChunkIsLoggedOnce) {
     EXPECT_EQ(log[0].substr(0, std::string(report).size()), report) << addLine;
     ConsoleAddLine("two");  // still called for the next line
     EXPECT_EQ(NewLogMessages().size(), 1u) << addLine;
-    if (std::string(addLine).find("AddLine(t) end") == std::string::npos)
+    const bool recursive = std::string(addLine).find("AddLine(t) end") != std::string::npos;
+    if (!recursive) {
       EXPECT_EQ(Global("calls"), "number 2") << addLine;
+    }
     ResetScripting();
   }
 }
