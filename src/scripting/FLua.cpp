@@ -215,12 +215,18 @@ void RunScriptFile(const std::string& path) {
     RunScope scope;
     std::error_code why;
     const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path, &why);
-    if (!bytes)
+    if (!bytes) {
       failure = "cannot read " + path + ": " + why.message();
-    else if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes->data()), bytes->size(), ("@" + path).c_str()) != 0)
-      failure = PopErrorText(L);
-    else if (lua_pcall(L, 0, 0, 0) != 0)
-      failure = PopErrorText(L);
+    } else {
+      // As Lua's own file loader: a first line starting with '#' (#!/usr/bin/lua)
+      // is skipped, its line break kept so line numbers stay right.
+      std::string_view source(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      if (source.starts_with('#')) source.remove_prefix(std::min(source.size(), source.find('\n')));
+      if (luaL_loadbuffer(L, source.data(), source.size(), ("@" + path).c_str()) != 0)
+        failure = PopErrorText(L);
+      else if (lua_pcall(L, 0, 0, 0) != 0)
+        failure = PopErrorText(L);
+    }
     refusedChain = NestingOverflow;
   }
   if (!failure.empty() && !refusedChain) WriteLog("Error: " + failure, 0);

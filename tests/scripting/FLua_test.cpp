@@ -162,6 +162,7 @@ TEST_F(ScriptTest, ScriptFilesReportEachFailureWithErrorInFront) {
   WriteFileBytes("Interface/ok.lua", "fromfile = 7\n");
   WriteFileBytes("Interface/bad.lua", "x = = 1\n");
   WriteFileBytes("Interface/fails.lua", "partly = 1\nerror('boom')\npartly = 2\n");
+  WriteFileBytes("Interface/hash.lua", "#!/usr/bin/lua\nhashed = 1\nerror('three')\n");
   std::filesystem::create_directories("Interface/dir.lua");
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"Interface/ok.lua", {"Loading Interface/ok.lua"}},
@@ -171,6 +172,7 @@ TEST_F(ScriptTest, ScriptFilesReportEachFailureWithErrorInFront) {
        {"Loading Interface/bad.lua", "Error: Interface/bad.lua:1: unexpected symbol near '='"}},
       {"Interface/fails.lua", {"Loading Interface/fails.lua", "Error: Interface/fails.lua:2: boom"}},
       {"Interface/dir.lua", {"Loading Interface/dir.lua", "Error: cannot read Interface/dir.lua: Is a directory"}},
+      {"Interface/hash.lua", {"Loading Interface/hash.lua", "Error: Interface/hash.lua:3: three"}},
   };
   for (const auto& [path, lines] : cases) {
     NewLogMessages();
@@ -179,6 +181,7 @@ TEST_F(ScriptTest, ScriptFilesReportEachFailureWithErrorInFront) {
   }
   EXPECT_EQ(Global("fromfile"), "number 7");
   EXPECT_EQ(Global("partly"), "number 1");
+  EXPECT_EQ(Global("hashed"), "number 1");
 }
 
 // ---- Forwarding --------------------------------------------------------------
