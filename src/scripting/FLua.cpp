@@ -35,8 +35,10 @@ bool NestingOverflow = false;
 bool Forwarding = false;
 std::optional<std::string> ForwardFailure;
 
-// Script functions now running that stopped the collector.
+// Script functions now running that stopped the collector, and the state's
+// size when the first of them did.
 int CollectorPauses = 0;
+int KilobytesAtPause = 0;
 
 // Counts one Lua entry; the outermost one's end clears what the nesting left.
 // The run has the collector running, whatever the function around it paused.
@@ -265,11 +267,19 @@ void ForwardLine(const std::string& text) {
 bool ScriptNestingOverflow() { return NestingOverflow; }
 
 void PauseCollector(lua_State* L) {
-  if (CollectorPauses++ == 0) lua_gc(L, LUA_GCSTOP, 0);
+  if (CollectorPauses++ > 0) return;
+  KilobytesAtPause = lua_gc(L, LUA_GCCOUNT, 0);
+  lua_gc(L, LUA_GCSTOP, 0);
 }
 
 void ResumeCollector(lua_State* L) {
-  if (--CollectorPauses == 0) lua_gc(L, LUA_GCRESTART, 0);
+  if (--CollectorPauses > 0) return;
+  lua_gc(L, LUA_GCRESTART, 0);
+  // Catch up with what the pause allocated, or a loop that only calls script
+  // functions would never collect. May raise (a finalizer): the caller holds
+  // no C++ objects here.
+  const int grown = lua_gc(L, LUA_GCCOUNT, 0) - KilobytesAtPause;
+  if (grown > 0) lua_gc(L, LUA_GCSTEP, grown);
 }
 
 std::optional<std::string> TakeForwardFailure() {

@@ -79,6 +79,8 @@ std::optional<std::string> TakeForwardFailure();
 // A finalizer ("__gc", newproxy) may raise an error wherever Lua allocates.
 // A script function stops the collector while its C++ objects live, so no
 // such error can jump over them; the runs it makes (RunChunk, RunScriptFile,
-// ForwardLine) restart it for their duration. Pauses nest.
+// ForwardLine) restart it for their duration. Pauses nest. The last resume
+// catches up with the collection the pause held back, and so may raise a
+// finalizer's error: call it with no C++ object alive in the frame.
 void PauseCollector(lua_State* L);
 void ResumeCollector(lua_State* L);

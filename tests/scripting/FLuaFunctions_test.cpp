@@ -282,27 +282,36 @@ TEST_F(LuaApiTest, RegistrationOrder) {
   lua_pop(L, 2);
 }
 
-// Finalizers that raise run only where Lua code runs, never inside a script
-// function while its C++ objects live (the sanitizer build sees any object
-// jumped over as a leak).
+// Finalizers that raise run only where no C++ object lives: the garbage here
+// is made inside a script function (a fresh text on every call), so a
+// collector step inside the function would run them there (the sanitizer
+// build sees any object jumped over as a leak).
 TEST_F(LuaApiTest, FinalizersThatRaiseNeverJumpOverAFunctionsObjects) {
-  FontStringTable[0]->text = std::string(100, 'x');  // a copy that owns heap memory
+  TFakeGame::FreshWarnings = true;
   RunChunk(
-      "function Bombs(n) for i = 1, n do getmetatable(newproxy(true)).__gc = "
-      "function() error('in gc', 0) end end end");
-  const std::vector<const char*> loops = {
-      "for i = 1, 3000 do Bombs(1) GetText('Label') end",
-      "for i = 1, 3000 do Bombs(1) GetUnitNamebyID(7) end",
-      "for i = 1, 3000 do Bombs(1) SetText('Label', 123456.5) end",
-      "for i = 1, 3000 do Bombs(1) pcall(GetUnitEffectID, 7, 1) end",
-      "for i = 1, 3000 do Bombs(1) RunScript('x = {}') end",
-  };
-  for (const char* loop : loops) EXPECT_NO_THROW(RunChunk(loop)) << loop;
-  // Every finalizer run and raised, the state works on.
-  RunChunk("for i = 1, 100000 do if pcall(collectgarbage, 'collect') then break end end");
-  RunChunk("after = GetText('Label') .. GetUnitNamebyID(7)");
-  EXPECT_EQ(Global("after").substr(0, 7), "string ");
-  EXPECT_TRUE(Global("after").ends_with("Zergling"));
+      "for i = 1, 300 do getmetatable(newproxy(true)).__gc = function() error('in gc', 0) end end "
+      "collectgarbage('collect')");  // the first one raises here; the rest stay due
+  for (int round = 0; round < 400; ++round) {
+    NewLogMessages();
+    EXPECT_NO_THROW(RunChunk("for i = 1, 2000 do GetWarning() end"));
+    if (NewLogMessages().empty()) break;  // every finalizer has run
+  }
+  RunChunk("after = GetUnitNamebyID(7)");
+  EXPECT_EQ(Global("after"), "string Zergling");
+}
+
+// Garbage made inside script functions is still collected in a loop that
+// calls nothing else.
+TEST_F(LuaApiTest, ALoopOfScriptFunctionsDoesNotStarveTheCollector) {
+  TFakeGame::FreshWarnings = true;
+  RunChunk(
+      "peak = 0 for i = 1, 50000 do GetWarning() local kb = collectgarbage('count') "
+      "if kb > peak then peak = kb end end");
+  lua_getglobal(ScriptState(), "peak");
+  const double peakKb = lua_tonumber(ScriptState(), -1);
+  lua_pop(ScriptState(), 1);
+  EXPECT_GT(peakKb, 0);
+  EXPECT_LT(peakKb, 10000) << "50000 texts of 1 kB would be 50 MB uncollected";
 }
 
 TEST(OrderCodes, EveryKindByte) {

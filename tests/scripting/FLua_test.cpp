@@ -190,10 +190,12 @@ TEST_F(ScriptTest, LinesAreForwardedOnlyOnceTheFlagIsSet) {
   RecordLines();
   WriteLog("before", 0);
   ConsoleAddLine("console before");
+  ForwardLine("handed on before");
   SetScriptingReady();
   WriteLog("after", 0);
   ConsoleAddLine("console after");
-  EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"after", "console after"}));
+  ForwardLine("handed on after");
+  EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"after", "console after", "handed on after"}));
 }
 
 TEST_F(ScriptTest, AnAddLineThatIsNoFunctionGetsNothing) {

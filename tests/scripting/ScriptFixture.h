@@ -28,6 +28,9 @@ struct TFakeGame {
   static inline std::string Warning;
   static inline std::vector<std::string> Calls;  // "chat:TEXT", "server:A,B"
   static inline bool ThrowOnSend = false;
+  // Every WarningText a new 1000-byte text: each "GetWarning" makes garbage.
+  static inline bool FreshWarnings = false;
+  static inline int WarningCount = 0;
 
   static void Reset() {
     Units.clear();
@@ -38,6 +41,8 @@ struct TFakeGame {
     Warning.clear();
     Calls.clear();
     ThrowOnSend = false;
+    FreshWarnings = false;
+    WarningCount = 0;
   }
 
   static const TScriptWorld World;
@@ -63,7 +68,7 @@ inline const TScriptWorld TFakeGame::World{
     [](const std::string& server, const std::string& own) { Calls.push_back("server:" + server + "," + own); },
     [] { return ControlDown; },
     [] { return Clipboard; },
-    [] { return Warning; },
+    [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
 };
 
 // The messages of Logs/log.txt, without time stamps and level words.
