@@ -44,6 +44,7 @@ int KilobytesAtPause = 0;
 // The run has the collector running, whatever the function around it paused.
 struct RunScope {
   int pausesAround = CollectorPauses;
+  int kilobytesAround = KilobytesAtPause;
   RunScope() {
     ++RunDepth;
     if (pausesAround > 0) {
@@ -55,6 +56,7 @@ struct RunScope {
     if (pausesAround > 0) {
       lua_gc(State.get(), LUA_GCSTOP, 0);
       CollectorPauses = pausesAround;
+      KilobytesAtPause = kilobytesAround;
     }
     if (--RunDepth == 0) {
       NestingOverflow = false;
