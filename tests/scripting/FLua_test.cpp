@@ -371,4 +371,16 @@ TEST_F(ScriptTest, ExceptionsUnderScriptFunctionsBecomeLuaErrors) {
   EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"Error: AddLine failed: send failed"});
 }
 
+// An error-level log entry raises once written: under a script function that
+// too ends the chunk only.
+TEST_F(ScriptTest, AnErrorLevelLogEntryUnderAScriptFunctionEndsOnlyTheChunk) {
+  ScriptWorld.SendChat = [](const std::string& text) { WriteLog("refused: " + text, 2); };
+  NewLogMessages();
+  EXPECT_NO_THROW(RunChunk("SendChatMessage('x') after = true"));
+  EXPECT_EQ(Global("after"), "nil");
+  EXPECT_EQ(NewLogMessages(), (std::vector<std::string>{"refused: x", "refused: x"}));
+  RunChunk("after = true");
+  EXPECT_EQ(Global("after"), "boolean true");
+}
+
 }  // namespace
