@@ -162,6 +162,11 @@ void SetScriptingReady() {
 lua_State* ScriptState() { return State.get(); }
 
 void RestartScripting() {
+  // The running chunk's frames live in the state.
+  if (RunDepth > 0) {
+    WriteLog(ReplaceWhileRunningText, 0);
+    return;
+  }
   State.reset();
   RunDepth = 0;
   CollectorPauses = 0;
@@ -180,7 +185,13 @@ void RestartScripting() {
   }
 }
 
-void CloseScripting() { State.reset(); }
+void CloseScripting() {
+  if (RunDepth > 0) {
+    WriteLog(ReplaceWhileRunningText, 0);
+    return;
+  }
+  State.reset();
+}
 
 void RunChunk(std::string_view text) {
   lua_State* L = State.get();

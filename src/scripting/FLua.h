@@ -27,11 +27,14 @@ void SetScriptingReady();
 // Opens a fresh state (closing the one there is) with the libraries base,
 // table, io, string, math and package, in that order, then the program's
 // functions (scripting/FLuaFunctions.h). Every global of the old state is gone.
-// Never called from inside a script.
 void RestartScripting();
 
 // Closes the state; nothing when there is none (at exit).
 void CloseScripting();
+
+// Neither of the two replaces the state while a script runs (called from
+// under a script function): they log this line and leave it.
+inline constexpr const char* ReplaceWhileRunningText = "Error: the script state cannot be replaced while a script runs";
 
 // The state, or null before the first RestartScripting and after CloseScripting.
 lua_State* ScriptState();

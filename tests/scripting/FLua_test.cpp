@@ -83,6 +83,25 @@ TEST_F(ScriptTest, GlobalsAreGoneAfterARestart) {
   EXPECT_EQ(Global("GetHP"), "function");
 }
 
+// Called from under a script function, a restart or close would free the
+// running chunk's frames: both refuse.
+TEST_F(ScriptTest, TheStateIsNotReplacedWhileAScriptRuns) {
+  const std::vector<void (*)(const std::string&)> calls = {
+      [](const std::string&) { RestartScripting(); },
+      [](const std::string&) { CloseScripting(); },
+  };
+  for (auto call : calls) {
+    ScriptWorld.SendChat = call;
+    NewLogMessages();
+    RunChunk("kept = 1 SendChatMessage('x') after = kept");
+    EXPECT_EQ(Global("after"), "number 1");
+    EXPECT_EQ(NewLogMessages(), std::vector<std::string>{ReplaceWhileRunningText});
+  }
+  // Between chunks they work.
+  RestartScripting();
+  EXPECT_EQ(Global("kept"), "nil");
+}
+
 TEST_F(ScriptTest, WithoutAStateNothingRunsAndNothingFails) {
   CloseScripting();
   CloseScripting();
