@@ -57,13 +57,15 @@ void OpenLog() {
 }
 
 void WriteLog(const std::string& message, int level) {
+  // The sink first, before the file is opened: the scripts it reaches may log
+  // lines of their own, which must land whole, ahead of this one.
+  if constexpr (!LiteBuild)
+    if (LineSink) LineSink(message);
   // "r+b" rather than "ab": appending to a log that was never opened is an error.
   File f(std::fopen(LogFileName, "r+b"));
   if (!f) throw TLogIOError(std::string("I/O error opening ") + LogFileName + " : " + std::strerror(errno));
   if (std::fseek(f.get(), 0, SEEK_END) != 0)
     throw TLogIOError(std::string("I/O error seeking ") + LogFileName);
-  if constexpr (!LiteBuild)
-    if (LineSink) LineSink(message);
   WriteAll(f.get(), TimeStamp() + " " + LevelWord(level) + ": " + message + "\r\n");
   f.reset();
   if (level == 2) throw TLogError(message);

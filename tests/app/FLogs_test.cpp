@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/FBuild.h"
+
 #include <filesystem>
 #include <regex>
 
@@ -73,6 +75,25 @@ TEST(Log, OpeningWhereTheDirectoryCannotBeMadeIsAnIOError) {
   TempWorkDir dir;
   WriteFileBytes("Logs", "a file where the directory should be");
   EXPECT_THROW(OpenLog(), TLogIOError);
+}
+
+// A sink that logs a line of its own (a script printing from "AddLine"): both
+// lines land whole, the sink's first, since the log forwards before it writes.
+TEST(Log, ALineLoggedByTheSinkLandsWholeBeforeTheOne) {
+  TempWorkDir dir;
+  OpenLog();
+  static bool inside = false;
+  LineSink = [](const std::string& text) {
+    if (inside) return;
+    inside = true;
+    WriteLog("seen: " + text, 0);
+    inside = false;
+  };
+  WriteLog("Interface Loaded", 0);
+  LineSink = nullptr;
+  const std::string tail = LiteBuild ? Stamp + " Debug: Interface Loaded\r\n"
+                                     : Stamp + " Debug: seen: Interface Loaded\r\n" + Stamp + " Debug: Interface Loaded\r\n";
+  EXPECT_TRUE(std::regex_match(Log(), std::regex(Stamp + " Initialisation\r\n" + tail))) << Log();
 }
 
 }  // namespace

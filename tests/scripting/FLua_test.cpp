@@ -311,14 +311,10 @@ TEST_F(ScriptTest, AnAddLineFailureInsideAChunkEndsTheChunk) {
   RunChunk("print('a') after = true");
   EXPECT_EQ(Global("after"), "nil");
   // The chunk's error is logged; forwarding that line fails outside any chunk
-  // and is reported. The report is written while the log is writing the line
-  // that failed, which lands over its head (app/FLogs.cpp seeks to the end
-  // before it hands the line on): only its tail survives.
+  // and is reported. The log forwards before it writes, so the report lands
+  // whole, ahead of the line whose forwarding failed.
   const std::vector<std::string> log = NewLogMessages();
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "a");
-  EXPECT_EQ(log[1], "bad");
-  EXPECT_TRUE(log[2].ends_with("AddLine failed: bad")) << log[2];
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "Error: AddLine failed: bad", "bad"}));
   EXPECT_EQ(Global("calls"), "number 2");
   // A script can catch it like any error.
   RunChunk("ok, e = pcall(print, 'b')");
