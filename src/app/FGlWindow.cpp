@@ -14,6 +14,7 @@
 #include "input/FKeys.h"
 #include "input/FSelection.h"
 #include "interface/FInterfaceDraw.h"
+#include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
@@ -61,7 +62,10 @@ void FormCreate() {
   CreateRenderingContext(ModelFrame);  // 8. (loads the default font)
   InitPointer();                 // 9. our own cursor replaces the system pointer
   CreateFontCache();             // 10.
-                                 // 11. interface and scripts: LoadInterface
+  // 11. Interface and scripts. It runs before the network starts, and
+  //     starting the network sets the server address: a "SetServer" in an
+  //     "OnLoad" handler would be undone, so joining belongs to the chat box.
+  LoadInterface();
   WriteWelcomeText();            // 12.
   InitCamera();                  // 13.
   InitTerrain();                 // 14.
@@ -118,11 +122,13 @@ void HandleWindowEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const int vk = VirtualKeyFromSdl(e.key.keysym.sym);
       if (vk != 0) FormKeyDown(vk);
-      // Typed characters reach the interface once it exists; Enter, Backspace,
-      // Escape and Tab are delivered from here since SDL gives them no text event.
+      // SDL gives Enter, Backspace, Escape and Tab no text event: their
+      // characters are delivered from the key, after its game meaning.
+      if (const int code = ControlCharacterOfKey(vk); code != 0) DeliverKeyPress(code);
       break;
     }
     case SDL_TEXTINPUT:
+      for (const int code : TypedCharacters(e.text.text)) DeliverKeyPress(code);
       break;
     case SDL_MOUSEMOTION:
       MouseMoved(e.motion.x, e.motion.y);
@@ -158,6 +164,7 @@ int RunApplication() {
   }
 
   Guarded(FormCreate);
+  SDL_StartTextInput();  // typed characters for the interface's key handlers
   SDL_ShowWindow(ModelFrame);
   FormResize();
 

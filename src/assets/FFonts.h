@@ -84,5 +84,5 @@ void DrawString(const GlfFont& font, const std::string& text);
 
 // Draws the text in the named font ("" for "Thorndale16", loaded from
 // "Fonts/<name>.glf" on first use) with a black shadow and a thickened
-// stroke. Leaves the current colour as it was, with alpha 1.
+// stroke. Leaves the current colour as it was, with alpha 1 (zabu-lite: opaque white).
 void DrawText(const std::string& text, const std::string& fontName);

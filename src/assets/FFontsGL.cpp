@@ -1,6 +1,7 @@
 // GLF fonts: upload into texture 0 and drawing.
 #include <GL/gl.h>
 
+#include "app/FBuild.h"
 #include "assets/FFonts.h"
 
 void LoadFont(GlfFont& font, const std::string& path) {
@@ -85,4 +86,6 @@ void DrawText(const std::string& text, const std::string& fontName) {
     glTranslatef(-0.5f, 0, 0);
     DrawString(font, text);
   glPopMatrix();
+  // zabu-lite ends on opaque white whatever colour it was given.
+  if constexpr (LiteBuild) glColor3f(1, 1, 1);
 }

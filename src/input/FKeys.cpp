@@ -10,6 +10,7 @@
 #include "app/FLogs.h"
 #include "app/FPlatform.h"
 #include "interface/FInterfaceDraw.h"
+#include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
@@ -70,7 +71,7 @@ void KeyCommand(int code) {
   if (code == VK::Escape) {
     Quit();
   } else if (code == VK::F1) {
-    // Interface reload: with the interface.
+    if constexpr (!LiteBuild) LoadInterface();
   } else if (code == VK::F2) {
     CreateUnitUnderPointer();
   } else if (code == VK::F4) {
@@ -103,4 +104,49 @@ void KeyCommand(int code) {
       ApplyDamage(u, static_cast<int32_t>(std::nearbyint(u.HP + 1.0)));
     }
   }
+}
+
+int ControlCharacterOfKey(int vk) {
+  switch (vk) {
+    case VK::Return:
+    case VK::Back:
+    case VK::Escape:
+    case VK::Tab:
+      return vk;
+    default:
+      return 0;
+  }
+}
+
+std::vector<int> TypedCharacters(std::string_view utf8) {
+  std::vector<int> codes;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      if (b != 0) codes.push_back(b);
+      ++i;
+      continue;
+    }
+    // Length of the sequence from its lead byte; a stray continuation byte
+    // or an invalid lead is skipped alone.
+    const size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+    if (length == 1 || i + length > utf8.size()) {
+      ++i;
+      continue;
+    }
+    uint32_t code = b & (0x7F >> length);
+    bool wellFormed = true;
+    for (size_t k = 1; k < length; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) wellFormed = false;
+      code = (code << 6) | (c & 0x3F);
+    }
+    if (!wellFormed) {
+      ++i;
+      continue;
+    }
+    if (code >= 0x80 && code <= 0xFF) codes.push_back(static_cast<int>(code));
+    i += length;
+  }
+  return codes;
 }

@@ -3,6 +3,8 @@
 // key-state queries are in app/FKeyState.h.
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "app/FKeyState.h"
 
@@ -16,3 +18,14 @@ bool SdlKeyState(int vk);
 
 // The key-down event's command.
 void KeyCommand(int vk);
+
+// The character a key types that the window reports as a key only (Enter 13,
+// Backspace 8, Escape 27, Tab 9: their virtual-key codes are these
+// characters); 0 for every other key.
+int ControlCharacterOfKey(int vk);
+
+// The character codes of a text-input event's UTF-8 text, for the
+// interface's key presses: one code per character from 1 to 255 (the
+// interface's strings are 8-bit); characters beyond, and malformed bytes,
+// are dropped.
+std::vector<int> TypedCharacters(std::string_view utf8);

@@ -6,7 +6,7 @@
 #include "app/FBuild.h"
 #include "app/FFPS.h"
 #include "input/FKeys.h"
-#include "interface/FInterfaceDraw.h"
+#include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"

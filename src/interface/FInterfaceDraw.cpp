@@ -14,11 +14,6 @@ void ConsoleAddLine(const std::string& text) {
   if (LineSink) LineSink(text);
 }
 
-void DeliverEvent(int32_t event) {
-  // No interface frames exist yet, so no "OnEvent" script can run.
-  (void)event;
-}
-
 // The console's first lines: how to play. zabu-lite frames them with blank lines.
 void WriteWelcomeText() {
   static constexpr const char* Lines[] = {

@@ -1,7 +1,8 @@
 // The chat console's line store and the one entry point through which every
-// layer writes to the console; headless, and the one interface header any
-// layer may include. Lines reach the interface scripts through the log's
-// line sink (app/FLogs.h), which the script host installs.
+// layer writes to the console (headless, FInterfaceDraw.cpp: the one
+// interface file any layer may include), and the interface drawing. Lines
+// reach the interface scripts through the log's line sink (app/FLogs.h),
+// which the script host installs.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,6 +20,12 @@ void ConsoleAddLine(const std::string& text);
 // blank line after the first line and before the last).
 void WriteWelcomeText();
 
-// Delivers an interface event (1: the unit selection changed) to the frames'
-// "OnEvent" scripts. Nothing receives it until the interface is loaded.
-void DeliverEvent(int32_t event);
+// ---- Drawing (FInterfaceDrawGL.cpp; the context must be current) ----------
+// The drawing half sits with the interface: only the scene frame's overlay
+// calls it, with the model-view matrix scaled from the root's 1600 x 1200 to
+// the window.
+
+// Draws the frame and its subtree: runs each visible frame's "OnUpdate", lays
+// it out, draws its backdrop, textures, font strings and child frames, in
+// that order. Hidden and virtual frames are skipped with their subtrees.
+void DrawInterfaceFrame(int32_t index);

@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 
 #include "app/FResolution.h"
+#include "interface/FInterfaceDraw.h"
+#include "interface/FXMLLoader.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -46,6 +48,11 @@ void DrawOverlay(bool picking) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
   if (Mouse.Dragging) DrawSelectionBox(Mouse.DragStartX, Mouse.DragStartY, Mouse.X, Mouse.Y);
-  // The interface, scaled from its root frame's design size, is drawn here
-  // once it exists.
+  if (FrameTable.empty()) return;  // before the first interface load
+  // The interface, scaled from its root's design size to the window.
+  const FrameType& root = *FrameTable[0];
+  glPushMatrix();
+  glScaled(double(width) / root.width, double(height) / root.height, 1);
+  DrawInterfaceFrame(0);
+  glPopMatrix();
 }

@@ -147,6 +147,61 @@ int CallAddLine(lua_State* L) {
   return 0;
 }
 
+// Compiled handler chunks by their text: the same "OnUpdate" runs every
+// frame, and compiling it anew each time is most of its cost. Nothing
+// observable changes: a failed compile is not kept (its message is logged
+// again on every run), and a kept chunk gets the globals as its environment
+// before each run, whatever it did to its own. Long texts (a script building
+// code) are not kept, and the cache starts over when full.
+constexpr size_t ChunkCacheLimit = 256;
+constexpr size_t ChunkCacheTextLimit = 4096;
+char ChunkCacheKey;  // its address keys the cache table in the registry
+size_t ChunkCacheSize = 0;
+
+struct TChunkRun {
+  const char* Text;
+  size_t Size;
+  std::string* Failure;
+};
+
+// Under lua_cpcall: fetch or compile the chunk, then run it protected.
+// No C++ object with a destructor lives in this frame across a Lua call.
+int RunCachedChunk(lua_State* L) {
+  auto* run = static_cast<TChunkRun*>(lua_touserdata(L, 1));
+  const bool cacheable = run->Size <= ChunkCacheTextLimit;
+  if (cacheable) {
+    lua_pushlightuserdata(L, &ChunkCacheKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1) || ChunkCacheSize >= ChunkCacheLimit) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlightuserdata(L, &ChunkCacheKey);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, LUA_REGISTRYINDEX);
+      ChunkCacheSize = 0;
+    }
+    lua_pushlstring(L, run->Text, run->Size);
+    lua_rawget(L, -2);  // cache, chunk or nil
+  }
+  if (!cacheable || !lua_isfunction(L, -1)) {
+    if (cacheable) lua_pop(L, 1);
+    if (luaL_loadbuffer(L, run->Text, run->Size, "line") != 0) {
+      *run->Failure = PopErrorText(L);
+      return 0;
+    }
+    if (cacheable) {
+      lua_pushlstring(L, run->Text, run->Size);
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+      ++ChunkCacheSize;
+    }
+  }
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_setfenv(L, -2);
+  if (lua_pcall(L, 0, 0, 0) != 0) *run->Failure = PopErrorText(L);
+  return 0;
+}
+
 }  // namespace
 
 void ResetScripting() {
@@ -173,6 +228,7 @@ void RestartScripting() {
   NestingOverflow = false;
   Forwarding = false;
   ForwardFailure.reset();
+  ChunkCacheSize = 0;
   State.reset(luaL_newstate());
   if (!State) {
     WriteLog("Error: cannot create the script state (out of memory)", 0);
@@ -200,11 +256,8 @@ void RunChunk(std::string_view text) {
   bool refusedChain = false;
   {
     RunScope scope;
-    const size_t size = std::min(text.size(), text.find('\0'));
-    if (luaL_loadbuffer(L, text.data(), size, "line") != 0)
-      failure = PopErrorText(L);
-    else if (lua_pcall(L, 0, 0, 0) != 0)
-      failure = PopErrorText(L);
+    TChunkRun run{text.data(), std::min(text.size(), text.find('\0')), &failure};
+    if (lua_cpcall(L, RunCachedChunk, &run) != 0) failure = PopErrorText(L);  // out of memory
     refusedChain = NestingOverflow;
   }
   // Logged after the run has ended, so an "AddLine" that fails on this line

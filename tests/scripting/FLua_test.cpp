@@ -398,4 +398,31 @@ TEST_F(ScriptTest, AnErrorLevelLogEntryUnderAScriptFunctionEndsOnlyTheChunk) {
   EXPECT_EQ(Global("after"), "boolean true");
 }
 
+// Handlers are kept compiled by their text; a kept chunk behaves as a fresh
+// compile would: it starts from the globals whatever it did to its own
+// environment, a compile error is reported on every run, and texts beyond
+// what is kept still run.
+TEST_F(ScriptTest, KeptChunksBehaveAsFreshlyCompiledOnes) {
+  const std::string escapes = "n = (n or 0) + 1 setfenv(1, {})";
+  RunChunk(escapes);
+  RunChunk(escapes);
+  EXPECT_EQ(Global("n"), "number 2");
+
+  NewLogMessages();
+  RunChunk("x = = 1");
+  RunChunk("x = = 1");
+  const auto logged = NewLogMessages();
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0], logged[1]);
+  EXPECT_EQ(logged[0].rfind("[string \"line\"]:1:", 0), 0u);
+
+  for (int i = 0; i < 600; ++i) RunChunk("k = " + std::to_string(i));
+  RunChunk(escapes);
+  EXPECT_EQ(Global("k"), "number 599");
+  EXPECT_EQ(Global("n"), "number 3");
+  const std::string longText = "long = 1 --" + std::string(5000, 'x');
+  RunChunk(longText);
+  EXPECT_EQ(Global("long"), "number 1");
+}
+
 }  // namespace

@@ -1,0 +1,76 @@
+// Drawing the interface in the overlay, in interface units: the pass is
+// prepared headless (handlers, layout, measuring) and drawn here.
+#include <GL/gl.h>
+
+#include "assets/FFonts.h"
+#include "assets/FTextures.h"
+#include "interface/FInterfaceDraw.h"
+#include "interface/FInterfaceUtils.h"
+
+namespace {
+
+// Edges in double: a right or bottom edge may lie beyond the 32-bit range.
+void Corners(const TInterfaceDrawItem& item, double& left, double& top, double& right, double& bottom) {
+  left = item.left;
+  top = item.top;
+  right = double(item.left) + item.width;
+  bottom = double(item.top) + item.height;
+}
+
+void DrawBackdrop(const TInterfaceDrawItem& item) {
+  double l, t, r, b;
+  Corners(item, l, t, r, b);
+  glColor3f(0.1f, 0.1f, 0.1f);
+  glBegin(GL_QUADS);
+  glVertex3d(l, t, 0);
+  glVertex3d(r, t, 0);
+  glVertex3d(r, b, 0);
+  glVertex3d(l, b, 0);
+  glEnd();
+  glColor3f(1, 1, 1);
+}
+
+void DrawTexture(const TInterfaceDrawItem& item) {
+  double l, t, r, b;
+  Corners(item, l, t, r, b);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  UseTexture(item.content);
+  glBegin(GL_QUADS);
+  glTexCoord2f(item.texLeft, 1 - item.texTop);
+  glVertex3d(l, t, 0);
+  glTexCoord2f(item.texRight, 1 - item.texTop);
+  glVertex3d(r, t, 0);
+  glTexCoord2f(item.texRight, 1 - item.texBottom);
+  glVertex3d(r, b, 0);
+  glTexCoord2f(item.texLeft, 1 - item.texBottom);
+  glVertex3d(l, b, 0);
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void DrawFontString(const TInterfaceDrawItem& item) {
+  glPushMatrix();
+  glTranslated(item.left, item.top, 0);
+  DrawText(item.content, "");  // measured with the measuring font, drawn with the default font
+  glPopMatrix();
+}
+
+}  // namespace
+
+void DrawInterfaceFrame(int32_t index) {
+  static TInterfaceDrawList list;  // reused: its strings keep their buffers between frames
+  list.count = 0;
+  PrepareInterfaceFrame(index, list);
+  glColor3f(1, 1, 1);
+  for (size_t i = 0; i < list.count; ++i) {
+    const TInterfaceDrawItem& item = list.items[i];
+    switch (item.kind) {
+      case TInterfaceDrawItem::Kind::Backdrop: DrawBackdrop(item); break;
+      case TInterfaceDrawItem::Kind::Texture: DrawTexture(item); break;
+      case TInterfaceDrawItem::Kind::Text: DrawFontString(item); break;
+    }
+  }
+}
