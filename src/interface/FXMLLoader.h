@@ -1,13 +1,19 @@
 // The interface registry: the element classes and the three flat tables of
-// frames, textures and font strings the interface description is read into.
-// Elements refer to each other only by table index; an index stays valid
-// until the next ResetInterface (an interface reload). Headless.
+// frames, textures and font strings the interface description is read into,
+// and the loader that reads interface XML files into them. Elements refer to
+// each other only by table index; an index stays valid until the next
+// ResetInterface (an interface reload). Headless.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace pugi {
+class xml_node;
+}
 
 // Which point of an element is anchored, and to which point of the frame it
 // is anchored to. Stored in one byte; the values are those of the data.
@@ -100,4 +106,60 @@ extern std::vector<int32_t> OpenFrameStack;
 // Discards every element: the frame table becomes one fresh root frame
 // ("Interface", 1600 x 1200, anchored TOPLEFT to itself), the texture and
 // font string tables become empty, the open-frame stack holds the root alone.
+// Counts as a new generation of the registry (InterfaceGeneration).
 void ResetInterface();
+
+// Bumped by every ResetInterface. A load that sees it change under a script
+// it ran stops reading: its indices belong to a registry that is gone.
+extern uint64_t InterfaceGeneration;
+
+// ---- Loader -------------------------------------------------------------------
+// Bounds that keep hostile or looping data from exhausting the stack or the
+// memory. Whatever passes one is skipped with an "Error: " line in the log
+// (level Debug) and the load goes on; nothing is half added.
+
+// "Include" xml files nested inside each other. Once passed, every further
+// include is refused until the outermost file is read, so a file that
+// includes itself twice unwinds instead of branching on.
+inline constexpr int IncludeNestingLimit = 32;
+// Handled elements nested inside each other, across included files: room for
+// the deepest frame nesting with a grouping element at every level.
+inline constexpr int ElementNestingLimit = 1024;
+// Elements of one kind in the whole interface (inheritance can multiply a
+// small file's elements: each copy of a template copies its copies).
+inline constexpr size_t TableCapacity = 32768;
+
+// Upper-cases the text and gives the anchor point of that name, TOPLEFT when
+// it names none.
+AnchorPoint ParseAnchorPoint(std::string_view text);
+
+// Reads one interface file (its name through DataPath) in the current
+// context: its frames attach to the enclosing frame (OpenFrameStack). Logs
+// "Loading PATH"; a missing file logs "Error: File `PATH` does not exist"; a
+// file that is not well-formed XML writes the console line
+// "Error loading PATH: MESSAGE" and nothing of it is used.
+void LoadInterfaceFile(const std::string& path);
+
+// The same with the file's bytes already in hand (path names it in messages).
+void LoadInterfaceBuffer(const std::string& path, std::string_view bytes);
+
+// Handles one node: an element named in the element table ("Ui", "Frames",
+// "Scripts", "Script", "Include", "OnLoad", "OnUpdate", "OnClick", "OnEnter",
+// "OnLeave", "OnEvent", "OnKeyDown", "Frame", "Texture", "FontString", case
+// counting) gets its handler; anything else is skipped with all it holds.
+void HandleElement(const pugi::xml_node& node);
+
+// Makes the frame at target a deep copy of the frame at templ: flags, scripts,
+// anchor and size, and new copies of the template's child frames, textures and
+// font strings (parent: the copy they belong to). "$parent" in a copied name
+// becomes the name of the copy's parent, settled parent first; the target's
+// own name is kept when it has one. The template's children are those it has
+// when the copy starts. Copies that would nest deeper than the open-frame
+// stack allows, or overflow a child list or a table, are skipped with a log
+// line. The target is taken to be the frame being read (its depth is
+// OpenFrameStack's size).
+void InheritFrame(int32_t target, int32_t templ);
+
+// True while an interface file is being read (LoadInterface refuses to
+// reload from under a script that a load is running).
+bool InterfaceFileLoading();
