@@ -87,7 +87,17 @@ struct InterfaceDrawTest : GlContextTest {
 
 constexpr std::array<int, 3> Blue{0, 0, 255}, Backdrop{26, 26, 26}, Red{255, 0, 0};
 
-TEST_F(InterfaceDrawTest, HalfScaleBackdropUnderTextureUnderText) {
+// The same interface in windows of 800 x 600 (half scale) and 640 x 480 (0.4).
+struct ScaledDrawTest : InterfaceDrawTest, ::testing::WithParamInterface<int> {
+  ScaledDrawTest() {
+    width = GetParam();
+    height = GetParam() * 3 / 4;
+  }
+  // Window pixel of an interface coordinate, nudged inside by a pixel.
+  int At(int units, int nudge) const { return units * width / 1600 + nudge; }
+};
+
+TEST_P(ScaledDrawTest, BackdropUnderTextureUnderText) {
   const int32_t panel = AddFrame("Panel");
   Frame(panel).EnableKeyboard = true;
   Frame(panel).width = 400;
@@ -109,21 +119,22 @@ TEST_F(InterfaceDrawTest, HalfScaleBackdropUnderTextureUnderText) {
   Frame(panel).childFontStrings.push_back(0);
 
   DrawOnBlue();
-  // The panel covers window pixels 100..299 x 50..199; the texture the first 50 x 50 of it.
-  EXPECT_TRUE(Near(Pixel(99, 120), Blue));
-  EXPECT_TRUE(Near(Pixel(250, 120), Backdrop));
-  EXPECT_TRUE(Near(Pixel(299, 199), Backdrop));
-  EXPECT_TRUE(Near(Pixel(300, 200), Blue));
-  EXPECT_TRUE(Near(Pixel(140, 90), Red));
-  EXPECT_TRUE(Near(Pixel(160, 90), Backdrop));
+  // The panel covers units 200..599 x 100..399; the texture the first 100 x 100 of it.
+  EXPECT_TRUE(Near(Pixel(At(200, -1), At(240, 0)), Blue));
+  EXPECT_TRUE(Near(Pixel(At(500, 0), At(240, 0)), Backdrop));
+  EXPECT_TRUE(Near(Pixel(At(600, -1), At(400, -1)), Backdrop));
+  EXPECT_TRUE(Near(Pixel(At(600, 1), At(400, 1)), Blue));
+  EXPECT_TRUE(Near(Pixel(At(280, 0), At(180, 0)), Red));
+  EXPECT_TRUE(Near(Pixel(At(320, 0), At(180, 0)), Backdrop));
   // The text, measured 16 x 8 units, sits at the panel's corner over the
-  // texture: white at half scale.
+  // texture, in white.
   EXPECT_EQ(FontStringTable[0]->width, 16);
   EXPECT_EQ(FontStringTable[0]->height, 8);
   EXPECT_EQ(FontStringTable[0]->absLeft, 200);
-  EXPECT_EQ(Pixel(102, 52)[1], 255);
+  EXPECT_EQ(Pixel(At(204, 0), At(104, 0))[1], 255);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
+INSTANTIATE_TEST_SUITE_P(WindowWidths, ScaledDrawTest, ::testing::Values(800, 640));
 
 TEST_F(InterfaceDrawTest, AnEmptyPathIsLaidOutButNotDrawn) {
   auto t = std::make_unique<TextureType>();
