@@ -1,4 +1,5 @@
-// The real frame (picking pass, terrain, units, overlay, cursor, swap) in a
+// The real frame (picking pass, terrain, units, overlay with a 60-frame
+// interface, cursor, swap) in a
 // 1280 x 1024 window on the game's own content, with 0, 200 and 1000 units in
 // view, and where it goes: the picking pass, the terrain, the units, the
 // frame's fixed part, and the units' calls alone.
@@ -13,6 +14,7 @@
 #include "app/FGlWindow.h"
 #include "app/FLogs.h"
 #include "app/FResolution.h"
+#include "assets/FFonts.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
@@ -21,6 +23,8 @@
 #include "render/FView.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
+
+#include "BenchInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +52,9 @@ bool SetUpOnce() {
   InitCamera();
   GenerateTerrain(1);
   LoadModelSet();
+  LoadDefaultFont();
+  CreateFontCache();
+  bench::BuildInterface();
   Mouse.X = 640;
   Mouse.Y = 512;
   ready = true;
@@ -133,6 +140,18 @@ void BM_FrameBase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameBase)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The overlay alone: the interface's handlers, layout and drawing.
+void BM_InterfaceOverlay(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(0);
+  DrawFrame(false);
+  for (auto _ : state) {
+    DrawOverlay(false);
+    glFinish();
+  }
+}
+BENCHMARK(BM_InterfaceOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The units' draw calls with every geoset cut to its first triangle: the
 // same calls, state changes and matrices, next to nothing to rasterise. What
