@@ -2,10 +2,13 @@
 // debug listing, and (below) layout and event delivery.
 #include "interface/FInterfaceUtils.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/FBuild.h"
 #include "app/FLogs.h"
 #include "assets/FFonts.h"
 #include "interface/FXMLLoader.h"
@@ -101,3 +104,123 @@ void LoadInterface() {
 void ListInterface(int32_t frame, const std::string& prefix) { ListFrame(frame, prefix, 0); }
 
 // ---- Layout and events
+namespace {
+
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+const FrameType* FrameAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= FrameTable.size()) return nullptr;
+  return FrameTable[static_cast<size_t>(index)].get();
+}
+
+// Runs one handler text of every frame whose own flags let it hear events.
+// By index, re-reading the table each time: a handler may hide a frame (it
+// then hears nothing more at once) or change the registry.
+void RunForEveryFrame(std::string ScriptsType::*handler) {
+  for (size_t i = 0; i < FrameTable.size(); ++i) {
+    const FrameType& f = *FrameTable[i];
+    if (f.hidden || f.virtual_ || (f.scripts.*handler).empty()) continue;
+    const std::string text = f.scripts.*handler;  // the frame's text may change while it runs
+    RunChunk(text);
+  }
+}
+
+}  // namespace
+
+TAnchorOffset AnchorOffset(const Component& e, AnchorPoint p) {
+  const int32_t w = e.width, h = e.height;
+  switch (p) {
+    case AnchorPoint::TOP: return {w / 2, 0};
+    case AnchorPoint::BOTTOM: return {w / 2, h};
+    case AnchorPoint::LEFT: return {0, h / 2};
+    case AnchorPoint::RIGHT: return {w, h / 2};
+    case AnchorPoint::CENTER: return {w / 2, h / 2};
+    case AnchorPoint::TOPLEFT: return {0, 0};
+    case AnchorPoint::BOTTOMLEFT: return {0, h};
+    case AnchorPoint::TOPRIGHT: return {w, 0};
+    case AnchorPoint::BOTTOMRIGHT: return {w, h};
+  }
+  return {0, 0};
+}
+
+void LayoutComponent(Component& c) {
+  const FrameType* r = FrameAt(c.relativeTo);
+  // A frame anchored to itself would move by its offset on every pass until
+  // it left the screen: it is laid out against its parent instead (the loader
+  // logs the anchor once).
+  if (r == &c || !r) r = FrameAt(c.parent);
+  if (r == &c || !r) r = FrameAt(0);
+  if (!r) return;
+  const TAnchorOffset to = AnchorOffset(*r, c.relativePoint);
+  const TAnchorOffset own = AnchorOffset(c, c.point);
+  // 64-bit sums of 32-bit terms cannot overflow; the result is held to the
+  // 32-bit range so anchor chains with huge offsets stay put at the edge.
+  c.absLeft = Saturate(int64_t{c.x} + r->absLeft + to.dx - own.dx);
+  c.absTop = Saturate(int64_t{c.y} + r->absTop + to.dy - own.dy);
+}
+
+namespace {
+
+TInterfaceDrawItem& NextItem(TInterfaceDrawList& list, TInterfaceDrawItem::Kind kind, const Component& c) {
+  if (list.count == list.items.size()) list.items.emplace_back();
+  TInterfaceDrawItem& item = list.items[list.count++];
+  item.kind = kind;
+  item.left = c.absLeft;
+  item.top = c.absTop;
+  item.width = c.width;
+  item.height = c.height;
+  return item;
+}
+
+}  // namespace
+
+// Elements are reached by index throughout: a handler run here may change
+// the registry's contents (texts, paths, visibility), and an index stays
+// valid until the next load, which no handler can start.
+void PrepareInterfaceFrame(int32_t index, TInterfaceDrawList& list) {
+  if (index < 0 || static_cast<size_t>(index) >= FrameTable.size()) return;
+  const auto i = static_cast<size_t>(index);
+  if (FrameTable[i]->hidden || FrameTable[i]->virtual_) return;
+  if (!FrameTable[i]->scripts.OnUpdate.empty()) {
+    const std::string text = FrameTable[i]->scripts.OnUpdate;
+    RunChunk(text);
+  }
+  FrameType& f = *FrameTable[i];
+  if (index != 0) LayoutComponent(f);
+  if (f.EnableKeyboard) NextItem(list, TInterfaceDrawItem::Kind::Backdrop, f);
+  for (const int32_t t : f.childTextures) {
+    TextureType& texture = *TextureTable[static_cast<size_t>(t)];
+    LayoutComponent(texture);
+    if (texture.path.empty()) continue;
+    TInterfaceDrawItem& item = NextItem(list, TInterfaceDrawItem::Kind::Texture, texture);
+    item.texLeft = texture.left;
+    item.texTop = texture.top;
+    item.texRight = texture.right;
+    item.texBottom = texture.bottom;
+    item.content = texture.path;
+  }
+  for (const int32_t s : f.childFontStrings) {
+    FontStringType& text = *FontStringTable[static_cast<size_t>(s)];
+    const TTextSize size = MeasureText(DefaultFont, text.text);
+    text.width = size.Width;
+    text.height = size.Height;
+    LayoutComponent(text);
+    NextItem(list, TInterfaceDrawItem::Kind::Text, text).content = text.text;
+  }
+  for (const int32_t c : f.childFrames) PrepareInterfaceFrame(c, list);
+}
+
+void DeliverKeyPress(int32_t code) {
+  SetGlobalNumber("arg1", code);
+  RunForEveryFrame(&ScriptsType::OnKeyDown);
+}
+
+void DeliverEvent(int32_t event) {
+  if constexpr (LiteBuild) return;  // zabu-lite has no interface events at all
+  SetGlobalNumber("event", event);
+  RunForEveryFrame(&ScriptsType::OnEvent);
+}
+
