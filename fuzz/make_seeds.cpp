@@ -1,5 +1,6 @@
 // Writes the seed corpora: small valid TGA, GLF and MDX files made with the
-// test fixture writers. Usage: fuzz_seeds <dir> (creates dir/tga, dir/glf, dir/mdx).
+// test fixture writers, and small interface files. Usage: fuzz_seeds <dir>
+// (creates dir/tga, dir/glf, dir/mdx, dir/interface).
 #include <filesystem>
 #include <fstream>
 
@@ -77,5 +78,24 @@ int main(int argc, char** argv) {
                                    std::string(16, '\x7f')));
   Write(dir / "mdx/full.mdx", FullModel());
   Write(dir / "mdx/small.mdx", Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("SEQS", Sequence("Stand", 0, 100))}));
+  Write(dir / "interface/frames.xml", R"(<Ui>
+  <Script file="chat.lua">text</Script>
+  <Frame name="Panel" width="200" height="100" hidden="true" EnableKeyboard="true">
+    <Anchor point="bottomright" relativePoint="CENTER" relativeTo="Interface" x="-4" y="7"/>
+    <Texture name="$parentBack" path="Textures\Panel.tga" top="25" left="12.5"/>
+    <FontString name="Title" text="Hello" size="14"/>
+    <Scripts><OnUpdate>u()</OnUpdate><OnLoad>hide</OnLoad></Scripts>
+    <Frame name="Inner" parent="Panel"><OnKeyDown>k<b>e</b>y</OnKeyDown></Frame>
+  </Frame>
+  <Texture name="Wall"/>
+</Ui>)");
+  Write(dir / "interface/inherit.xml", R"(<Ui>
+  <Frame name="BagTemplate" virtual="true" width="64"><Texture name="$parentGlow"/>
+    <Frame name="$parentIcon"><Frame name="$parentBorder"/></Frame></Frame>
+  <Frame name="Bag1" inherit="BagTemplate"/><Frame inherit="Bag1"/>
+  <Frame name="A"><Frame inherit="A"/><Frame inherit="A"/></Frame>
+</Ui>)");
+  Write(dir / "interface/include.xml", R"(<Ui><Frame name="F"><Include lua="grow.lua" xml="Interface/Interface.xml"/>
+  <OnLoad>reload reset</OnLoad></Frame><Include xml="Interface\Interface.xml"/></Ui>)");
   return 0;
 }
