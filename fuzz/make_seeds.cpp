@@ -1,6 +1,6 @@
 // Writes the seed corpora: small valid TGA, GLF and MDX files made with the
 // test fixture writers, and small interface files. Usage: fuzz_seeds <dir>
-// (creates dir/tga, dir/glf, dir/mdx, dir/interface).
+// (creates dir/tga, dir/glf, dir/mdx, dir/interface, dir/scripts).
 #include <filesystem>
 #include <fstream>
 
@@ -97,5 +97,27 @@ int main(int argc, char** argv) {
 </Ui>)");
   Write(dir / "interface/include.xml", R"(<Ui><Frame name="F"><Include lua="grow.lua" xml="Interface/Interface.xml"/>
   <OnLoad>reload reset</OnLoad></Frame><Include xml="Interface\Interface.xml"/></Ui>)");
+  // Handlers calling every script function, with odd arguments as well.
+  Write(dir / "scripts/api.xml", R"xml(<Ui>
+  <Frame name="Hud" EnableKeyboard="true"><FontString name="Text" text="x"/><Texture name="Pic" path="a.tga"/>
+    <Frame name="Child"/>
+    <Scripts>
+      <OnLoad>function AddLine(t) SetText("Text", t) end print("loaded") print(12) print({})</OnLoad>
+      <OnUpdate>SetText("Text", GetFPS() .. GetNbUnitSelect() .. GetPlayerID() .. GetClipBoard() .. GetWarning())
+        local id = GetUnitSelectedID(0) SetText("Text", GetUnitNamebyID(id) .. GetHP(id) .. GetMP(id)
+        .. GetMaxHP(id) .. GetMaxMP(id) .. GetUnitDefensebyID(id) .. GetUnitDamagebyID(id) .. GetUnitOrderbyID(id))
+        for i = 0, GetUnitEffectsCountbyID(2) do local e = GetUnitEffectID(2, i) end
+        GetHP(0/0) GetHP(1/0) GetHP(-2^40) GetUnitSelectedID(2^31) GetUnitEffectID(2, -1) GetUnitEffectID()</OnUpdate>
+      <OnKeyDown>if arg1 == 13 then SendChatMessage(GetText("Text")) SetServer("1.2.3.4", "5.6.7.8") end
+        SetVisible("Child", GetControlState()) SetVisible("Child") SetPath("Pic", nil) SetPath("Nope", "x")
+        SetText("Text", GetPath("Pic")) local v = IsVisible("Child") IsVisible("Nope")</OnKeyDown>
+      <OnEvent>RunScript("x = " .. event) RunScript("error('e')") RunScript("RunScript('x = 2')") include("nope.lua")</OnEvent>
+    </Scripts>
+  </Frame>
+</Ui>)xml");
+  Write(dir / "scripts/recurse.xml", R"xml(<Ui><Frame name="R"><OnLoad>function AddLine(t) print(t) error({}) end
+  function f() RunScript("f()") end f() print("after")</OnLoad>
+  <OnUpdate>while true do pcall(function() while true do end end) end</OnUpdate>
+  <Include xml="Interface/Interface.xml"/></Frame></Ui>)xml");
   return 0;
 }

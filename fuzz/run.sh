@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the asset-reader, interface-loader and network fuzzers with clang and runs each for the given number
+# Builds the asset-reader, interface-loader, script-host and network fuzzers with clang and runs each for the given number
 # of seconds (default 30), starting from the seed corpora and the corpus kept
 # from earlier runs. Exits non-zero when a fuzzer finds a crash, leak or hang.
 # FUZZ_BUILD_DIR overrides the build folder (default build-fuzz).
@@ -8,12 +8,12 @@ secs=${1:-30}
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DZABU_FUZZ=ON -DZABU_TESTS=OFF -DZABU_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_tga fuzz_mdx fuzz_glf fuzz_interface fuzz_transmit fuzz_seeds
+cmake --build "$build" --target fuzz_tga fuzz_mdx fuzz_glf fuzz_interface fuzz_scripts fuzz_transmit fuzz_seeds
 # Absolute from here on: a harness may change the working directory while it runs.
 build=$(cd "$build" && pwd)
 "$build/fuzz/fuzz_seeds" "$build/fuzz/seeds"
 status=0
-for name in tga mdx glf interface transmit; do
+for name in tga mdx glf interface scripts transmit; do
   corpus="$build/fuzz/corpus/$name"
   mkdir -p "$corpus" "$build/fuzz/artifacts/$name"
   dict=()
