@@ -223,8 +223,18 @@ void ApplyCommon(Component& c, const pugi::xml_node& node) {
     if (const pugi::xml_attribute a = anchor.attribute("y")) c.y = IntegerValue(a);
     if (const pugi::xml_attribute a = anchor.attribute("point")) c.point = ParseAnchorPoint(a.value());
     if (const pugi::xml_attribute a = anchor.attribute("relativePoint")) c.relativePoint = ParseAnchorPoint(a.value());
-    if (const pugi::xml_attribute a = anchor.attribute("relativeTo"))
-      if (const std::optional<int32_t> f = FindFrame(a.value())) c.relativeTo = *f;
+    if (const pugi::xml_attribute a = anchor.attribute("relativeTo")) {
+      if (const std::optional<int32_t> f = FindFrame(a.value())) {
+        // Anchored to itself a frame would move by its offset on every
+        // pass: it is anchored to its parent instead.
+        if (FrameTable[size_t(*f)].get() == &c) {
+          Log("Error: Frame `" + c.name + "` is anchored to itself; anchored to its parent");
+          c.relativeTo = c.parent;
+        } else {
+          c.relativeTo = *f;
+        }
+      }
+    }
   }
 }
 

@@ -305,6 +305,19 @@ TEST_F(LoaderTest, AnchorsFindTheFirstFrameOfAName) {
   EXPECT_EQ(Count(NewLogMessages(), "Error: Frame `Nowhere` does not exist"), 1u);
 }
 
+// A frame anchored to itself is anchored to its parent, with one log line;
+// the layout then keeps it in place pass after pass.
+TEST_F(LoaderTest, ASelfAnchorIsLoggedOnceAndTakesTheParent) {
+  NewLogMessages();
+  Load(R"(<Ui><Frame name="Box" width="100" height="50">
+    <Frame name="Self" width="10" height="10"><Anchor relativeTo="Self" x="5"/></Frame></Frame></Ui>)");
+  EXPECT_EQ(Frame("Self").relativeTo, FrameIndex("Box"));
+  EXPECT_EQ(Count(NewLogMessages(), "Error: Frame `Self` is anchored to itself; anchored to its parent"), 1u);
+  auto& self = *FrameTable[size_t(FrameIndex("Self"))];
+  for (int pass = 0; pass < 3; ++pass) LayoutComponent(self);
+  EXPECT_EQ(self.absLeft, 5);
+}
+
 // ---- Inheritance ---------------------------------------------------------------
 
 TEST_F(LoaderTest, InheritCopiesTheTemplateWithParentNamesSettledParentFirst) {
