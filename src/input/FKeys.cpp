@@ -52,13 +52,13 @@ void GroupKey(int g) {
   std::vector<TUnit*>& group = Groups[static_cast<size_t>(g)];
   const bool ctrl = IsKeyDown(VK::LControl), shift = IsKeyDown(VK::Shift);
   if (ctrl && !Selection.empty()) {
-    if (Selection.front()->Owner == HostTeam) group = Selection;
+    if (Selection.front()->Owner == PlayerId) group = Selection;
   } else if (!ctrl && !shift && !group.empty()) {
     // Recall: no selection limit and no selection-changed event.
     for (TUnit* u : Selection) u->Selected = false;
     Selection = group;
     for (TUnit* u : Selection) u->Selected = true;
-  } else if (shift && !Selection.empty() && Selection.front()->Owner == HostTeam) {
+  } else if (shift && !Selection.empty() && Selection.front()->Owner == PlayerId) {
     for (TUnit* u : Selection)
       if (NotInGroup(*u, g)) group.push_back(u);
   }

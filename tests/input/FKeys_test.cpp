@@ -172,6 +172,30 @@ TEST_F(KeyCommandTest, GroupKeys) {
   EXPECT_EQ(Selection, std::vector<TUnit*>{&b});
 }
 
+// A copy that joined as player 2 stores and extends groups of its own units,
+// and not of the host's.
+TEST_F(KeyCommandTest, AJoinedCopyGroupsItsOwnUnits) {
+  PlayerId = 2;
+  TUnit& mine = Make(Soldier, 2, 100, 100);
+  TUnit& other = Make(Soldier, 2, 110, 100);
+  TUnit& host = Make(Soldier, 1, 120, 100);
+  KeysDown = {VK::LControl};
+  Select({&mine});
+  KeyCommand('2');
+  EXPECT_EQ(Groups[2], std::vector<TUnit*>{&mine});
+  KeysDown = {VK::Shift};
+  Select({&other});
+  KeyCommand('2');
+  EXPECT_EQ(Groups[2], (std::vector<TUnit*>{&mine, &other}));
+  Select({&host});
+  KeyCommand('2');
+  KeysDown = {VK::LControl};
+  KeyCommand('2');
+  EXPECT_EQ(Groups[2], (std::vector<TUnit*>{&mine, &other}));
+  KeysDown = {};
+  PlayerId = 1;
+}
+
 TEST_F(KeyCommandTest, RecallIgnoresTheSelectionLimit) {
   std::vector<TUnit*> many;
   for (int i = 0; i < 24; ++i) many.push_back(&Make(Soldier, 1, 50 + 2 * i, 60));
