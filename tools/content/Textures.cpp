@@ -364,6 +364,19 @@ Image ChatBox() {
   return img;
 }
 
+// One segment of a unit panel bar: a vertical gradient with a dark rim, so
+// neighbouring segments read as ticks.
+Image BarSegment(Rgba top, Rgba bottom) {
+  Image img(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      Rgba c = Mix(top, bottom, float(y) / 15);
+      if (x == 0 || x == 15 || y == 0 || y == 15) c = Scale(c, 0.45f);
+      img.At(x, y) = c;
+    }
+  return img;
+}
+
 }  // namespace
 
 std::vector<NamedImage> BuildTextures() {
@@ -383,6 +396,10 @@ std::vector<NamedImage> BuildTextures() {
       {"Textures/Cursor/HumanCursor.tga", CursorSheet(), true},
       {"Textures/Interface/Panel.tga", Panel(), true},
       {"Textures/Interface/ChatBox.tga", ChatBox(), true},
+      {"Textures/Interface/BarHP.tga", BarSegment({120, 230, 110, 255}, {30, 120, 30, 255}), true},
+      {"Textures/Interface/BarMP.tga", BarSegment({120, 160, 255, 255}, {30, 50, 160, 255}), true},
+      {"Textures/Interface/BarEmpty.tga", BarSegment({40, 40, 46, 200}, {20, 20, 24, 200}), true},
+      {"Textures/Interface/Shade.tga", Image(8, 8, {0, 0, 0, 120}), true},
   };
 }
 
