@@ -36,8 +36,11 @@ cp -r "$game/." "$work/"
 cp "$prog" "$work/"
 cd "$work"
 
+# start_game [command prefix...]: the prefix runs the program, e.g. "ip netns
+# exec NS" to start it inside a network namespace (that command replaces
+# itself with the program, so $pid is still the program's).
 start_game() {
-  "./$name" >"$work/stdout" 2>"$work/stderr" &
+  "$@" "./$name" >"$work/stdout" 2>"$work/stderr" &
   pid=$!
 }
 
@@ -74,6 +77,35 @@ log_has_at_least() {
 }
 # wait_for_log <what> <regex> [count]: waits for count (default 1) matching lines.
 wait_for_log() { wait_until "$1" log_has_at_least "$2" "${3:-1}"; }
+
+# ---- The console record
+# The shipped interface appends every line its AddLine receives (console
+# lines, and in zabu log lines too) to Logs/AddLine.txt when that file exists
+# when it loads: create the file before start_game.
+
+# Lines of the record equal to the text.
+addline_count() {
+  local n
+  n=$(grep -acxF -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  echo "${n:-0}"
+}
+# Lines of the record matching an extended regular expression.
+addline_count_re() {
+  local n
+  n=$(grep -acE -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  echo "${n:-0}"
+}
+addline_has() {  # <exact line> [count]
+  seen="$(addline_count "$1") lines '$1'"
+  [ "${seen%% *}" -ge "${2:-1}" ]
+}
+addline_has_re() {  # <regex> [count]
+  seen="$(addline_count_re "$1") lines matching '$1'"
+  [ "${seen%% *}" -ge "${2:-1}" ]
+}
+# wait_for_addline <exact line> [count]: waits for count (default 1) such lines.
+wait_for_addline() { wait_until "AddLine did not receive '$1'" addline_has "$@"; }
+wait_for_addline_re() { wait_until "AddLine received no line matching '$1'" addline_has_re "$@"; }
 
 # ---- The window
 
