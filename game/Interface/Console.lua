@@ -53,8 +53,13 @@ function Console_Show()
   end
 end
 
+-- Lines AddLine received while the interface loads (see Console_ReportLoadErrors).
+ConsoleLoading = true
+ConsoleSeen = {}
+
 function AddLine(text)
   if type(text) ~= "string" then return end
+  if ConsoleLoading then ConsoleSeen[text] = true end
   if ConsoleRecord then
     ConsoleRecord:write(text, "\n")
     ConsoleRecord:flush()
@@ -93,4 +98,44 @@ function Console_OnUpdate()
     gone = gone + 1
   end
   if gone > 0 then Console_Show() end
+end
+
+-- Runs at the end of the load (the last frame of Interface.xml). The first
+-- load's log lines reach AddLine only once it has ended, so its errors (a
+-- missing file, a script that fails) are read back from the log: the lines
+-- since the last "Loading Interface/Interface.xml" that report an error and
+-- did not arrive here already (a reload forwards them as they come).
+function Console_ReportLoadErrors()
+  local log = io.open("Logs/log.txt", "rb")
+  if not log then
+    ConsoleLoading = false
+    return
+  end
+  -- The load is near the end: read the last 64 KB at most.
+  if not log:seek("end", -65536) then log:seek("set", 0) end
+  local text = log:read("*a") or ""
+  log:close()
+  local lines = {}
+  local each = string.gmatch or string.gfind
+  for line in each(text, "[^\r\n]+") do
+    local _, _, message = string.find(line, "^%d+:%d+:%d+:%d+ %a+: (.*)$")
+    if message == "Loading Interface/Interface.xml" then
+      lines = {}
+    elseif message then
+      table.insert(lines, message)
+    end
+  end
+  for _, message in ipairs(lines) do
+    local isError = string.find(message, "^Error") or string.find(message, "^%[string \"line\"%]")
+    if isError and not ConsoleSeen[message] then AddLine(message) end
+  end
+  ConsoleLoading = false
+  ConsoleSeen = {}
+  -- A file that did not parse is reported on the console only, before the
+  -- console can show it: say which part is missing.
+  for _, part in ipairs({ { "ChatKeys", "chat box" }, { "HudTop", "HUD" } }) do
+    if not IsVisible(part[1]) then
+      AddLine("Error: the " .. part[2] .. " did not load (Logs/log.txt has the details)")
+    end
+  end
 end

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the game's own interface as a player meets it. The welcome text
-# on the console after start-up; Enter, "hello", Enter puts the chat line on
+# on the console after start-up, and the error of a script that fails while
+# the interface loads; Enter, "hello", Enter puts the chat line on
 # the console (zabu: "Player #0 says : hello" back from its own server;
 # zabu-lite: the text itself, nothing sent); a malformed /connect shows the
 # usage line; selecting a creature fills the unit panel; F1 reloads the
@@ -11,6 +12,11 @@
 source "$(dirname "$0")/game.bash" "$@"
 mkdir -p Logs
 : >Logs/AddLine.txt
+# A script that fails while the interface loads: its error must reach the
+# console although the first load's log lines are not forwarded.
+echo "error('broken on purpose')" >Interface/Broken.lua
+sed -i 's|<Frame name="LoadReport"|<Include lua="Interface/Broken.lua"/>\n  &|' Interface/Interface.xml
+grep -q 'Broken.lua' Interface/Interface.xml || fail "could not add the broken script"
 
 console=900x280+10+10        # the console's twelve lines, upper left
 panel=460x220+410+790        # the unit panel, bottom middle
@@ -54,7 +60,9 @@ wait_for_record "Welcome to Project Tavrin - Zabu"
 wait_for_record "Enjoy !"
 wait_until "no console text on the screen" screen_white $console -ge 1500
 wait_until "no frame rate on the screen" screen_white $fps -ge 20
-grep -aq "Error" Logs/log.txt && fail "the interface logged an error: $(grep -a Error Logs/log.txt | head -3)"
+wait_for_record "Error: Interface/Broken.lua:1: broken on purpose"
+other_errors() { grep -a "Error" Logs/log.txt | grep -v "broken on purpose"; }
+other_errors >/dev/null && fail "the interface logged an error: $(other_errors | head -3)"
 
 # Chat: a line of its own on the console.
 shot before_chat.ppm
@@ -99,7 +107,12 @@ if [ "$name" = zabu ]; then
 fi
 wait_until "no frame rate after F1" screen_white $fps -ge 20
 wait_until "no unit panel after F1" screen_green $panel -ge 1000
-grep -aq "Error" Logs/log.txt && fail "the interface logged an error: $(grep -a Error Logs/log.txt | head -3)"
+if [ "$name" = zabu ]; then
+  # Forwarded as it happens on a reload, and not a second time from the log.
+  wait_for_record "Error: Interface/Broken.lua:1: broken on purpose" 2
+  [ "$(record_count "Error: Interface/Broken.lua:1: broken on purpose")" = 2 ] || fail "the load error was shown twice in one load"
+fi
+other_errors >/dev/null && fail "the interface logged an error: $(other_errors | head -3)"
 
 quit_with_escape "$win"
 grep -q "^Zabu:" stderr && fail "an error was shown"
