@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(KeyCodes, SdlKeysTranslateToVirtualKeys) {
@@ -31,6 +33,29 @@ TEST(KeyCodes, VirtualKeysTranslateBackForKeyStateQueries) {
   for (int vk = '0'; vk <= '9'; ++vk) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
   for (int vk = 112; vk <= 123; ++vk) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
   for (int vk : {0, 4, 16, 17, 162, 163, 200, 400, -1}) EXPECT_EQ(SdlKeyFromVirtualKey(vk), SDLK_UNKNOWN) << vk;
+}
+
+// Typed text reaches the interface as 8-bit character codes; the keys that
+// type a character without a text event give it from the key.
+TEST(TypedCharacters, Utf8ToEightBitCodes) {
+  struct Case {
+    const char* text;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"hi", {104, 105}},
+      {"\xc3\xa9", {0xE9}},              // é: Latin-1
+      {"a\xe2\x82\xac" "b", {97, 98}},  // €: beyond 8 bits, dropped
+      {"\xf0\x9f\x98\x80", {}},         // an emoji
+      {"\xc1\x81", {}},                  // an overlong 'A'
+      {"\x80z", {122}},                   // a stray continuation byte
+      {"\xc3", {}},                       // cut short
+      {"\xc3z", {122}},                   // a lead byte without its continuation
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedCharacters(c.text), c.codes) << c.text;
+  for (int vk : {13, 8, 27, 9}) EXPECT_EQ(ControlCharacterOfKey(vk), vk);
+  for (int vk : {0, 32, 65, 49, 46, 112}) EXPECT_EQ(ControlCharacterOfKey(vk), 0) << vk;
 }
 
 TEST(KeyBindings, FourArrowBindingsAndNothingElse) {
