@@ -164,6 +164,15 @@ screen_changed_from() {  # <reference image> <region> <op> <n>
   [ "${seen%% *}" "$3" "$4" ]
 }
 
+# The battlefield is drawn: the middle of the screen is grass. Until its first
+# frames the window is black, which cursor_drawn_at below does not tell apart
+# from the cursor; wait for this before taking a reference screenshot.
+battlefield_drawn() {
+  shot "$work/now.ppm" || return 1
+  seen="$(count_pixels "$work/now.ppm" 400x300+440+330 0-70 20-100 0-50) grass pixels of 120000"
+  [ "${seen%% *}" -ge 100000 ]
+}
+
 # ---- Input in step with the game
 
 # The game's own cursor (the system pointer is hidden) has a black outline; an
