@@ -22,17 +22,6 @@ console=900x280+10+10        # the console's twelve lines, upper left
 panel=460x220+410+790        # the unit panel, bottom middle
 fps=140x26+1140+8            # the frame rate, upper right
 
-record_count() {
-  local n
-  n=$(grep -acxF -- "$1" Logs/AddLine.txt 2>/dev/null)
-  echo "${n:-0}"
-}
-record_has() {  # <exact line> [count]
-  seen="$(record_count "$1") lines '$1'"
-  [ "${seen%% *}" -ge "${2:-1}" ]
-}
-wait_for_record() { wait_until "AddLine did not receive '$1'" record_has "$@"; }
-
 # White text pixels (the console, the panel and the HUD draw white on dark).
 white_pixels() { count_pixels "$1" "$2" 85-100 85-100 85-100; }
 screen_white() {  # <region> <op> <n>
@@ -54,13 +43,14 @@ start_game
 win=$(wait_for_window) || exit 1
 focus_window "$win"
 in_step
+wait_until "the battlefield is not drawn" battlefield_drawn
 
 # The welcome text reached the console script and is drawn.
-wait_for_record "Welcome to Project Tavrin - Zabu"
-wait_for_record "Enjoy !"
+wait_for_addline "Welcome to Project Tavrin - Zabu"
+wait_for_addline "Enjoy !"
 wait_until "no console text on the screen" screen_white $console -ge 1500
 wait_until "no frame rate on the screen" screen_white $fps -ge 20
-wait_for_record "Error: Interface/Broken.lua:1: broken on purpose"
+wait_for_addline "Error: Interface/Broken.lua:1: broken on purpose"
 other_errors() { grep -a "Error" Logs/log.txt | grep -v "broken on purpose"; }
 other_errors >/dev/null && fail "the interface logged an error: $(other_errors | head -3)"
 
@@ -71,7 +61,7 @@ xdotool type --delay 40 "hello"
 xdotool key Return
 in_step
 if [ "$name" = zabu ]; then chat_line="Player #0 says : hello"; else chat_line="hello"; fi
-wait_for_record "$chat_line"
+wait_for_addline "$chat_line"
 # The chat line is drawn in the console's first free row or scrolls the rest:
 # the console region changes.
 wait_until "the chat line is not drawn" screen_changed_from before_chat.ppm $console -ge 150
@@ -81,7 +71,7 @@ xdotool key Return
 xdotool type --delay 40 "/connect 10.0.0"
 xdotool key Return
 in_step
-wait_for_record "Usage: /connect <ip_server> <ip_self>, two dotted IPv4 addresses, e.g. /connect 192.168.0.2 192.168.0.3"
+wait_for_addline "Usage: /connect <ip_server> <ip_self>, two dotted IPv4 addresses, e.g. /connect 192.168.0.2 192.168.0.3"
 
 # A creature, selected: the unit panel with its green HP bar.
 [ "$(dark_pixels now.ppm $panel)" -lt 500 ] || fail "a unit panel before anything is selected"
@@ -109,8 +99,8 @@ wait_until "no frame rate after F1" screen_white $fps -ge 20
 wait_until "no unit panel after F1" screen_green $panel -ge 1000
 if [ "$name" = zabu ]; then
   # Forwarded as it happens on a reload, and not a second time from the log.
-  wait_for_record "Error: Interface/Broken.lua:1: broken on purpose" 2
-  [ "$(record_count "Error: Interface/Broken.lua:1: broken on purpose")" = 2 ] || fail "the load error was shown twice in one load"
+  wait_for_addline "Error: Interface/Broken.lua:1: broken on purpose" 2
+  [ "$(addline_count "Error: Interface/Broken.lua:1: broken on purpose")" = 2 ] || fail "the load error was shown twice in one load"
 fi
 other_errors >/dev/null && fail "the interface logged an error: $(other_errors | head -3)"
 

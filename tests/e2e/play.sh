@@ -16,7 +16,9 @@ red_pixels() { count_pixels "$1" "$2" 60-100 0-60 0-35; }
 start_game
 win=$(wait_for_window) || exit 1
 focus_window "$win"
-in_step                              # the first frames are drawn
+in_step
+# The start screenshot must show the battlefield, not a window still black.
+wait_until "the battlefield is not drawn" battlefield_drawn
 cp now.ppm shot_start.ppm
 
 # Three creatures around the middle of the screen: F2 makes one under the
