@@ -1,4 +1,4 @@
-// The real frame (picking pass, terrain, units, overlay with a 60-frame
+// The real frame (picking pass, terrain, units, overlay with the game's
 // interface, cursor, swap) in a
 // 1280 x 1024 window on the game's own content, with 0, 200 and 1000 units in
 // view, and where it goes: the picking pass, the terrain, the units, the
@@ -16,6 +16,8 @@
 #include "app/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FTextures.h"
+#include "interface/FInterfaceDraw.h"
+#include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -23,8 +25,6 @@
 #include "render/FView.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
-
-#include "BenchInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,8 @@ bool SetUpOnce() {
   LoadModelSet();
   LoadDefaultFont();
   CreateFontCache();
-  bench::BuildInterface();
+  LoadInterface();  // the game's own: console, HUD, and the unit panel while units are selected
+  WriteWelcomeText();
   Mouse.X = 640;
   Mouse.Y = 512;
   ready = true;
@@ -141,7 +142,8 @@ void BM_FrameBase(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameBase)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The overlay alone: the interface's handlers, layout and drawing.
+// The overlay alone: the interface's handlers, layout and drawing (the
+// console full of the welcome text, the HUD; no unit panel).
 void BM_InterfaceOverlay(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(0);
