@@ -21,8 +21,14 @@ bool Arrived(const TUnit& u, TPosition p, double cosH, double sinH) {
   const double r = (KindReach(u) + HalfSizes(u)) * 16;
   const double dx = (16.0 * w->x + 8) - p.x;
   const double dy = (16.0 * w->y + 8) - p.y;
-  const bool alongX = cosH > 0 ? dx <= r : dx >= -r;
-  const bool alongY = sinH > 0 ? dy <= r : dy >= -r;
+  // On a heading along an axis (the other component is a rounding residue,
+  // under 1e-15; any other heading has one above 1e-3), moving never changes
+  // the offset across it. A unit standing a little more than r across (half a
+  // world unit off its cell's centre, or aimed from the cell it just left)
+  // would never arrive and would walk off the grid: that axis is not tested.
+  constexpr double Axis = 1e-9;
+  const bool alongX = std::fabs(cosH) < Axis || (cosH > 0 ? dx <= r : dx >= -r);
+  const bool alongY = std::fabs(sinH) < Axis || (sinH > 0 ? dy <= r : dy >= -r);
   return alongX && alongY;
 }
 }  // namespace

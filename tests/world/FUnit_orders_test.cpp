@@ -241,6 +241,51 @@ TEST_F(OrdersTest, MoveOrderArrivesAtTheCentreOfTheGoal) {
   }
 }
 
+// The next order's route starts from the cell left behind; aimed from there,
+// (50, 50) -> (51, 50), the heading is exactly 0, but the unit stands on
+// (50, 51), a cell across the waypoint, once the step is done. Moving along x
+// never brings it within reach on y: it must not walk off the grid.
+TEST_F(OrdersTest, AnAxisHeadingAimedFromTheCellLeftBehindStillArrives) {
+  TUnit& u = Make(50, 50, Type(1, 100, 5));
+  u.CurrentOrder = MoveTo(50, 51);
+  u.Path.Push({50, 51});
+  u.Moving = true;
+  u.Heading = u.TargetHeading = Pi / 2;
+  u.Position.y = 815;  // the next step (1.6) reaches (50, 51)
+  QueueOrder(u, MoveTo(51, 50));
+  RunUpdates(1);
+  ASSERT_EQ(u.CurrentOrder.Kind, OrderMove);
+  ASSERT_EQ(u.Cell.y, 51);
+  ASSERT_EQ(u.TargetHeading, 0);
+  int n = 0;
+  ASSERT_NO_THROW(n = RunUntilIdle(u));
+  EXPECT_LT(n, 3000);
+  EXPECT_LE(std::abs(u.Cell.x - 51), 1);
+  EXPECT_LE(std::abs(u.Cell.y - 50), 1);
+}
+
+// A unit stands up to half a world unit more than 8 off its cell's centre
+// (1023.5 rounds into cell 64, whose centre is 1032). Heading pi/2, whose
+// cosine is a rounding residue above 0, the x test wants dx <= 8 and never
+// gets it: the unit must still arrive rather than walk off the grid.
+TEST_F(OrdersTest, AnAxisHeadingArrivesFromTheEdgeOfItsCell) {
+  for (const double x : {1023.6, 1039.4}) {
+    SCOPED_TRACE(x);
+    InitMap(MapCells, MapCells);
+    Units.clear();
+    TUnit& u = Make(64, 100, Type(1, 100, 5));
+    u.Position.x = x;
+    u.Heading = Pi / 2;
+    SetOrder(u, MoveTo(64, 110));
+    ASSERT_EQ(u.TargetHeading, Pi / 2);
+    int n = 0;
+    ASSERT_NO_THROW(n = RunUntilIdle(u));
+    EXPECT_LT(n, 3000);
+    EXPECT_EQ(u.Cell.x, 64);
+    EXPECT_LE(std::abs(u.Cell.y - 110), 1);
+  }
+}
+
 TEST_F(OrdersTest, WalkingNeverEntersAnotherUnitsCell) {
   TUnit& u = Make(50, 50, Type(1, 100, 10));
   std::vector<TUnit*> wall;
