@@ -17,7 +17,7 @@ ConsoleCount = 0
 -- Lines from the log that only the log file wants.
 ConsoleNoise = { "^path : ", "^end path$", "^inflige ", "^dist: ", "^Loading ",
                  "^%-", "^Unit %d+ Created at position : ", "^Interface Loaded$",
-                 "^%d+ bytes sent to " }
+                 "^%d+ bytes sent to ", "^Frame rate: %d+ FPS$" }
 
 -- For the tests: when Logs/AddLine.txt exists at load, every line AddLine
 -- receives is appended to it.

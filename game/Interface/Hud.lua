@@ -16,6 +16,7 @@ HudBars = {}         -- segments last lit per bar
 HudWarning = ""
 HudWarningLeft = 0
 HudPlayer = GetPlayerID()
+HudMinute = 0        -- seconds into the current minute, for the frame-rate log line
 
 function Hud_SetText(name, text)
   if HudShown[name] ~= text then
@@ -88,6 +89,12 @@ end
 function Hud_OnUpdate()
   local dt = FrameSeconds()
   Hud_SetText("HudFpsText", "FPS: " .. GetFPS())
+  -- Once a minute the frame rate goes to the log, for long games.
+  HudMinute = HudMinute + dt
+  if HudMinute >= 60 then
+    HudMinute = HudMinute - 60
+    print("Frame rate: " .. GetFPS() .. " FPS")
+  end
 
   -- Joining a game changes the player number: client n plays as player n + 1.
   local player = GetPlayerID()
