@@ -15,6 +15,7 @@
 #include "app/FLogs.h"
 #include "app/FResolution.h"
 #include "assets/FFonts.h"
+#include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "interface/FInterfaceDraw.h"
 #include "interface/FInterfaceUtils.h"
@@ -175,6 +176,94 @@ void BM_UnitCallsOnly(benchmark::State& state) {
   ModelSet = full;
 }
 BENCHMARK(BM_UnitCallsOnly)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The floor: the same picture's triangles with the fewest calls and
+// state changes this driver allows, to measure the frame against. Each model
+// is one array of the geosets the frame draws (those visible at this moment,
+// as DrawModel chooses them), one texture, one set of client-array pointers;
+// per unit only its matrix and one draw call. Selected units' circles the
+// same way, blended once. No picking pass and no overlay: those are the
+// game's own work, measured apart (BM_PickingPass, BM_InterfaceOverlay).
+struct TFloorModel {
+  std::vector<TVector3> Vertices;
+  std::vector<TVector2> TexCoords;
+  std::vector<uint32_t> Indices;
+  std::string Texture;
+};
+
+TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
+  TFloorModel f;
+  const int64_t modelTime = SequenceTime(m, sequence, FrameClock.Now);
+  const int geosets = std::min<int>(static_cast<int>(m.Geosets.size()), 6);
+  for (int gi = 0; gi < geosets; ++gi) {
+    if (!(GeosetAlpha(m, gi, modelTime) > 0)) continue;
+    const GeosetChunk& g = m.Geosets[static_cast<size_t>(gi)];
+    const auto base = static_cast<uint32_t>(f.Vertices.size());
+    f.Vertices.insert(f.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
+    f.TexCoords.insert(f.TexCoords.end(), g.TextureCoordinates.begin(),
+                       g.TextureCoordinates.begin() + static_cast<long>(g.Vertices.size()));
+    for (const TTriangle& t : g.Triangles) f.Indices.insert(f.Indices.end(), {base + t.a, base + t.b, base + t.c});
+    if (f.Texture.empty() && g.MaterialId >= 0 && static_cast<size_t>(g.MaterialId) < m.Materials.size()) {
+      const MaterialChunk& mat = m.Materials[static_cast<size_t>(g.MaterialId)];
+      if (!mat.Layers.empty() && mat.Layers[0].TextureId >= 0)
+        f.Texture = m.Textures[static_cast<size_t>(mat.Layers[0].TextureId)].Path;
+    }
+  }
+  return f;
+}
+
+template <class Pick>
+void DrawFloorModel(const TFloorModel& f, float scale, Pick drawn) {
+  UseTexture(f.Texture);
+  glVertexPointer(3, GL_FLOAT, 0, f.Vertices.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, f.TexCoords.data());
+  for (const auto& unit : Units) {
+    const TUnit& u = *unit;
+    if (!drawn(u)) continue;
+    glPushMatrix();
+    glTranslated(u.Position.x, u.Position.y, 0);
+    glRotated(u.Heading * 57.29577951308232, 0, 0, 1);
+    const float s = scale > 0 ? scale : static_cast<float>(u.Attributes.modelscale) / 10;
+    glScalef(s, s, scale > 0 ? s : 1);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.Indices.size()), GL_UNSIGNED_INT, f.Indices.data());
+    glPopMatrix();
+  }
+}
+
+void BM_FrameFloor(benchmark::State& state) {
+  if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
+  PlaceUnits(static_cast<int>(state.range(0)));
+  DrawFrame(false);
+  const TFloorModel zergling = MergeModel(ModelSet[ModelZergling], 1);
+  const TFloorModel altar = MergeModel(ModelSet[ModelAltar], 1);
+  const TFloorModel circle = MergeModel(ModelSet[ModelSelectionCircle], 0);
+  const auto isZergling = [](const TUnit& u) { return u.Model == "zergling.mdx"; };
+  for (auto _ : state) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    SetupView();
+    glEnable(GL_DEPTH_TEST);
+    DrawTerrain();
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glColor4f(1, 1, 1, 1);
+    DrawFloorModel(zergling, 0.6f, isZergling);
+    DrawFloorModel(altar, 1.0f, [&](const TUnit& u) { return !isZergling(u); });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DrawFloorModel(circle, 0, [](const TUnit& u) { return u.Selected; });
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    SDL_GL_SwapWindow(ModelFrame);
+    glFinish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FrameFloor)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
