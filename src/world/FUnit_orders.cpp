@@ -31,6 +31,12 @@ bool Arrived(const TUnit& u, TPosition p, double cosH, double sinH) {
   const bool alongY = std::fabs(sinH) < Axis || (sinH > 0 ? dy <= r : dy >= -r);
   return alongX && alongY;
 }
+
+// The cell and u's footprint at it lie inside the grid.
+bool OnGrid(const TUnit& u, TgridPoint c) {
+  const int32_t s = u.Attributes.size, h = s / 2;
+  return Map.Inside(c.x, c.y) && (s <= 0 || (Map.Inside(c.x - h, c.y - h) && Map.Inside(c.x - h + s - 1, c.y - h + s - 1)));
+}
 }  // namespace
 
 bool IsUnitTargeted(uint8_t kind) { return kind >= OrderFollow && kind <= OrderCast; }
@@ -153,13 +159,31 @@ void MoveStep(TUnit& u) {
   const TPosition p{u.Position.x + cosH * step, u.Position.y + sinH * step};
   const TgridPoint cell{static_cast<int32_t>(std::nearbyint(p.x)) / CellSize,
                         static_cast<int32_t>(std::nearbyint(p.y)) / CellSize};
-  if (Arrived(u, p, cosH, sinH)) {
-    if (IsUnitTargeted(u.CurrentOrder.Kind)) return;
+  const bool arrived = Arrived(u, p, cosH, sinH);
+  if (arrived && IsUnitTargeted(u.CurrentOrder.Kind)) return;
+  if (!OnGrid(u, cell)) {
+    // Routes keep clear of the border, so a step off the grid has carried the
+    // unit past its waypoint on a heading that misses it. Back to the centre
+    // of its own cell: a move order is done with that waypoint, a unit-targeted
+    // one aims at it again from there.
+    u.Position = {u.Cell.x * 16.0 + 8, u.Cell.y * 16.0 + 8};
+    if (IsUnitTargeted(u.CurrentOrder.Kind))
+      TurnToNextWaypoint(u);
+    else
+      WaypointReached(u);
+    return;
+  }
+  if (arrived) {
     WaypointReached(u);  // a route it computes starts from the old cell
     Vacate(u, old.x, old.y);
     u.Cell = cell;
     u.Position = {cell.x * 16.0 + 8, cell.y * 16.0 + 8};
     Occupy(u, cell.x, cell.y);
+    // The next leg was aimed from the old cell, which a turn's slide can leave
+    // cells behind: aimed from there it can point away from the waypoint on
+    // one axis, pass it at once on that axis and walk on along it. Aim it
+    // from the cell the unit stands on now.
+    TurnToNextWaypoint(u);
   } else if (CanStandAt(u, cell.x, cell.y)) {
     Vacate(u, old.x, old.y);
     u.Position = p;

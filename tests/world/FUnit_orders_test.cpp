@@ -241,10 +241,13 @@ TEST_F(OrdersTest, MoveOrderArrivesAtTheCentreOfTheGoal) {
   }
 }
 
-// The next order's route starts from the cell left behind; aimed from there,
-// (50, 50) -> (51, 50), the heading is exactly 0, but the unit stands on
-// (50, 51), a cell across the waypoint, once the step is done. Moving along x
-// never brings it within reach on y: it must not walk off the grid.
+// The next order's route starts from the cell left behind, (50, 50) ->
+// (51, 50); aimed from there the heading would be exactly 0, but the unit
+// stands on (50, 51), a cell across the waypoint, once the step is done, and
+// moving along x would never bring it within reach on y. It is aimed from
+// (50, 51) and must not walk off the grid. The turn from pi/2 to 7pi/4 takes
+// the long way, 39 frames, sliding 2.8 cells along each axis: the order ends
+// there, past the waypoint.
 TEST_F(OrdersTest, AnAxisHeadingAimedFromTheCellLeftBehindStillArrives) {
   TUnit& u = Make(50, 50, Type(1, 100, 5));
   u.CurrentOrder = MoveTo(50, 51);
@@ -256,12 +259,12 @@ TEST_F(OrdersTest, AnAxisHeadingAimedFromTheCellLeftBehindStillArrives) {
   RunUpdates(1);
   ASSERT_EQ(u.CurrentOrder.Kind, OrderMove);
   ASSERT_EQ(u.Cell.y, 51);
-  ASSERT_EQ(u.TargetHeading, 0);
+  ASSERT_NEAR(u.TargetHeading, 7 * Pi / 4, 1e-12);
   int n = 0;
   ASSERT_NO_THROW(n = RunUntilIdle(u));
   EXPECT_LT(n, 3000);
-  EXPECT_LE(std::abs(u.Cell.x - 51), 1);
-  EXPECT_LE(std::abs(u.Cell.y - 50), 1);
+  EXPECT_LE(std::abs(u.Cell.x - 51), 2);
+  EXPECT_LE(std::abs(u.Cell.y - 50), 2);
 }
 
 // A unit stands up to half a world unit more than 8 off its cell's centre
@@ -284,6 +287,46 @@ TEST_F(OrdersTest, AnAxisHeadingArrivesFromTheEdgeOfItsCell) {
     EXPECT_EQ(u.Cell.x, 64);
     EXPECT_LE(std::abs(u.Cell.y - 110), 1);
   }
+}
+
+// A turn slides the unit along its new heading without moving it on the grid:
+// turning half round from 5pi/4 to pi/4 at speed 14 carries it six cells
+// from (235, 296), past its waypoint (238, 299). The next leg, to (234, 299),
+// must be aimed from the cell it then stands on, down and to the left; aimed
+// from (235, 296) it points up and to the left, is past the waypoint on y at
+// once and walks on until x comes within reach, off the top of the grid.
+TEST_F(OrdersTest, TheLegAfterATurnsSlideIsAimedFromTheCellReached) {
+  TUnit& u = Make(235, 296, Type(1, 100, 14));
+  u.CurrentOrder = MoveTo(234, 299);
+  u.Path.Push({238, 299});
+  u.Path.Push({234, 299});
+  u.Moving = true;
+  u.Heading = 5 * Pi / 4;
+  TurnToNextWaypoint(u);
+  ASSERT_NEAR(u.TargetHeading, Pi / 4, 1e-12);
+  ASSERT_FALSE(u.TurnNegative);  // the long way round: a slide of 31 frames
+  int n = 0;
+  ASSERT_NO_THROW(n = RunUntilIdle(u));
+  EXPECT_LT(n, 3000);
+  EXPECT_LE(std::abs(u.Cell.x - 234), 1);
+  EXPECT_LE(std::abs(u.Cell.y - 299), 1);
+}
+
+// Whatever a heading was aimed from, a step that would take the unit off the
+// grid ends the leg on the unit's own cell.
+TEST_F(OrdersTest, AStepOffTheGridEndsTheLeg) {
+  TUnit& u = Make(100, 310, Type(1, 100, 14));
+  u.CurrentOrder = MoveTo(90, 300);
+  u.Path.Push({90, 300});
+  u.Moving = true;
+  u.Heading = u.TargetHeading = Pi - std::atan(3);  // up and to the left: away on y
+  int n = 0;
+  ASSERT_NO_THROW(n = RunUntilIdle(u));
+  EXPECT_LT(n, 3000);
+  EXPECT_TRUE(Map.Inside(u.Cell.x, u.Cell.y));
+  EXPECT_EQ(u.Position.x, u.Cell.x * 16 + 8);
+  EXPECT_EQ(u.Position.y, u.Cell.y * 16 + 8);
+  EXPECT_EQ(Map.At(u.Cell.x, u.Cell.y).Occupant, &u);
 }
 
 TEST_F(OrdersTest, WalkingNeverEntersAnotherUnitsCell) {
