@@ -8,7 +8,7 @@
 -- and everything else are shown.
 
 ConsoleRows = 12
-ConsoleLifetime = 15   -- seconds
+ConsoleLifetime = 30   -- seconds: time to read the welcome help
 ConsoleWidth = 105     -- characters shown of one line
 
 ConsoleLines = {}      -- oldest first: { text = ..., age = seconds }
