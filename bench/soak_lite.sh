@@ -3,7 +3,9 @@
 # xdotool: a few hundred creatures of both sides (zabu-lite's F2 picks the
 # side at random), then for the given number of minutes (default 10) boxes of
 # them are selected and sent at whatever stands elsewhere (an enemy under the
-# pointer means an attack), and F2 keeps adding creatures as others die.
+# pointer means an attack). No creatures are added after the start: the
+# memory the program holds grows with what each frame draws (the driver's
+# buffers), so a growing army would hide a leak behind honest growth.
 # Every minute it prints the program's resident memory and the frame rate the
 # interface wrote to the log. Verdict: no error box, resident memory at each
 # minute after the first within 2% of the first's, a clean exit on Escape.
@@ -39,8 +41,7 @@ for y in $(seq 260 40 740); do
 done
 echo "army: $made creatures asked for"
 
-# One round of play: a box somewhere, a right click somewhere else, a few
-# creatures more.
+# One round of play: a box somewhere, a right click somewhere else.
 play_round() {
   local x1=$((200 + RANDOM % 700)) y1=$((200 + RANDOM % 450))
   move_pointer "$x1" "$y1"
@@ -50,11 +51,6 @@ play_round() {
   xdotool mouseup 1
   move_pointer $((200 + RANDOM % 880)) $((200 + RANDOM % 600))
   xdotool click 3
-  local i
-  for i in 1 2 3; do
-    move_pointer $((200 + RANDOM % 880)) $((200 + RANDOM % 600))
-    xdotool key F2
-  done
 }
 
 printf '%-7s %-10s %-10s\n' minute rss_kb frame_rate
