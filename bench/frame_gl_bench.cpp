@@ -181,7 +181,8 @@ BENCHMARK(BM_UnitCallsOnly)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)-
 // state changes this driver allows, to measure the frame against. Each model
 // is one array of the geosets the frame draws (those visible at this moment,
 // as DrawModel chooses them), one texture, one set of client-array pointers;
-// per unit only its matrix and one draw call. Selected units' circles the
+// per unit one view test (the game makes one per geoset), its matrix and
+// one draw call. Selected units' circles the
 // same way, blended once. No picking pass and no overlay: those are the
 // game's own work, measured apart (BM_PickingPass, BM_InterfaceOverlay).
 struct TFloorModel {
@@ -189,6 +190,10 @@ struct TFloorModel {
   std::vector<TVector2> TexCoords;
   std::vector<uint32_t> Indices;
   std::string Texture;
+  // The merged geosets' bounds, for the one view test per unit the game
+  // makes per geoset.
+  float Lo[3] = {1e30f, 1e30f, 1e30f}, Hi[3] = {-1e30f, -1e30f, -1e30f};
+  float Radius = 0;
 };
 
 TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
@@ -198,6 +203,13 @@ TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
   for (int gi = 0; gi < geosets; ++gi) {
     if (!(GeosetAlpha(m, gi, modelTime) > 0)) continue;
     const GeosetChunk& g = m.Geosets[static_cast<size_t>(gi)];
+    const float lo[3] = {g.MinimumExtent.x, g.MinimumExtent.y, g.MinimumExtent.z};
+    const float hi[3] = {g.MaximumExtent.x, g.MaximumExtent.y, g.MaximumExtent.z};
+    for (int k = 0; k < 3; ++k) {
+      f.Lo[k] = std::min(f.Lo[k], lo[k]);
+      f.Hi[k] = std::max(f.Hi[k], hi[k]);
+    }
+    f.Radius = std::max(f.Radius, g.BoundsRadius);
     const auto base = static_cast<uint32_t>(f.Vertices.size());
     f.Vertices.insert(f.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
     f.TexCoords.insert(f.TexCoords.end(), g.TextureCoordinates.begin(),
@@ -220,6 +232,8 @@ void DrawFloorModel(const TFloorModel& f, float scale, Pick drawn) {
   for (const auto& unit : Units) {
     const TUnit& u = *unit;
     if (!drawn(u)) continue;
+    if (!BoxInFrustum(f.Lo, f.Hi, f.Radius, static_cast<float>(u.Position.x), static_cast<float>(u.Position.y), 0))
+      continue;
     glPushMatrix();
     glTranslated(u.Position.x, u.Position.y, 0);
     glRotated(u.Heading * 57.29577951308232, 0, 0, 1);
