@@ -173,6 +173,18 @@ battlefield_drawn() {
   [ "${seen%% *}" -ge 100000 ]
 }
 
+# Whose unit is under the pointer: over an own unit the cursor turns cyan,
+# over an enemy's red (the frame that draws the cursor there already knows).
+cursor_side() {  # <image> <x> <y>: sets side
+  local region="20x28+$2+$3"
+  if [ "$(count_pixels "$1" "$region" 0-20 30-100 30-100)" -ge 40 ]; then side=own
+  elif [ "$(count_pixels "$1" "$region" 30-100 0-15 0-15)" -ge 40 ]; then side=enemy
+  else return 1
+  fi
+}
+# The same on a fresh screenshot (now.ppm in the current folder).
+screen_cursor_side() { shot now.ppm && cursor_side now.ppm "$@"; }
+
 # ---- Input in step with the game
 
 # The game's own cursor (the system pointer is hidden) has a black outline; an

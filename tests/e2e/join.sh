@@ -168,16 +168,6 @@ no_unit_drawn() {  # <reference> <x> <y>
   [ "$n" -lt 40 ] || fail "the ${copy_label[$current]} copy drew something at $2,$3 ($n changed pixels)"
 }
 
-# Whose unit is under the pointer: over an own unit the cursor turns cyan,
-# over an enemy's red (the frame that draws the cursor there already knows).
-cursor_side() {  # <image> <x> <y>: sets side
-  local region="20x28+$2+$3"
-  if [ "$(count_pixels "$1" "$region" 0-20 30-100 30-100)" -ge 40 ]; then side=own
-  elif [ "$(count_pixels "$1" "$region" 30-100 0-15 0-15)" -ge 40 ]; then side=enemy
-  else return 1
-  fi
-}
-screen_cursor_side() { shot now.ppm && cursor_side now.ppm "$@"; }
 expect_side() {  # <x> <y> <own|enemy>
   point_at "$1" "$2"
   side=""

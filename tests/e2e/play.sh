@@ -46,17 +46,8 @@ wait_until "the three creatures are not drawn" creatures_drawn
 cp now.ppm shot_created.ppm
 [ "$(cyan_pixels shot_created.ppm $box)" -lt 20 ] || fail "circles before anything is selected"
 
-# Whose creature each is: over an own unit the cursor turns cyan, over an
-# enemy's red (the frame that draws the cursor there already knows).
-# zabu makes the player's own; zabu-lite picks a side at random.
-cursor_side() {  # <image> <x> <y>: sets side
-  local region="20x28+$2+$3"
-  if [ "$(count_pixels "$1" "$region" 0-20 30-100 30-100)" -ge 40 ]; then side=own
-  elif [ "$(count_pixels "$1" "$region" 30-100 0-15 0-15)" -ge 40 ]; then side=enemy
-  else return 1
-  fi
-}
-screen_cursor_side() { shot now.ppm && cursor_side now.ppm "$@"; }
+# Whose creature each is (cursor_side, game.bash): zabu makes the player's
+# own; zabu-lite picks a side at random.
 own=0
 for p in "${creatures[@]}"; do
   point_at $p
