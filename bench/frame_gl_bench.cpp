@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "FrameFloor.h"
 #include "app/FFPS.h"
 #include "app/FGlWindow.h"
 #include "app/FLogs.h"
@@ -121,27 +122,46 @@ void BM_RenderPass(benchmark::State& state) {
 // second argument: 1 terrain, 2 units, 3 both
 BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What a frame costs before any unit: 1 clear, 2 terrain, 4 swap (sums).
-void BM_FrameBase(benchmark::State& state) {
+// The whole frame, step by step: DrawFrame's steps in its order, the first k
+// of them (second argument), finished with glFinish. The difference between
+// k and k - 1 is what step k adds where it stands in the frame (measured
+// apart, a step can cost more or less: the renderer defers and merges work).
+// 1 clear, 2 picking pass, 3 view and pointer unprojection, 4 terrain,
+// 5 units, 6 overlay (the game's interface), 7 cursor, 8 swap.
+void BM_FrameSteps(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
-  PlaceUnits(0);
+  PlaceUnits(static_cast<int>(state.range(0)));
   DrawFrame(false);
-  const int64_t parts = state.range(0);
+  const int64_t steps = state.range(1);
   for (auto _ : state) {
-    if (parts & 1) {
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    TickFrameClock();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    if (steps >= 2) {
+      EdgeScroll();
+      PickUnits();
     }
-    if (parts & 2) {
+    if (steps >= 3) {
       SetupView();
+      UnprojectPointer();
       glEnable(GL_DEPTH_TEST);
-      DrawTerrain();
     }
-    if (parts & 4) SDL_GL_SwapWindow(ModelFrame);
+    NameCounter = 0;
+    if (steps >= 4) DrawTerrain();
+    if (steps >= 5) DrawUnits(false);
+    if (steps >= 6) DrawOverlay(false);
+    if (steps >= 7) {
+      DrawCursor();
+      glFlush();
+    }
+    if (steps >= 8) SDL_GL_SwapWindow(ModelFrame);
     glFinish();
   }
 }
-BENCHMARK(BM_FrameBase)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameSteps)
+    ->ArgsProduct({{0, 200, 1000}, {1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The overlay alone: the interface's handlers, layout and drawing (the
 // console full of the welcome text, the HUD; no unit panel).
@@ -177,105 +197,26 @@ void BM_UnitCallsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitCallsOnly)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- The floor: the same picture's triangles with the fewest calls and
-// state changes this driver allows, to measure the frame against. Each model
-// is one array of the geosets the frame draws (those visible at this moment,
-// as DrawModel chooses them), one texture, one set of client-array pointers;
-// per unit one view test (the game makes one per geoset), its matrix and
-// one draw call. Selected units' circles the
-// same way, blended once. No picking pass and no overlay: those are the
-// game's own work, measured apart (BM_PickingPass, BM_InterfaceOverlay).
-struct TFloorModel {
-  std::vector<TVector3> Vertices;
-  std::vector<TVector2> TexCoords;
-  std::vector<uint32_t> Indices;
-  std::string Texture;
-  // The merged geosets' bounds, for the one view test per unit the game
-  // makes per geoset.
-  float Lo[3] = {1e30f, 1e30f, 1e30f}, Hi[3] = {-1e30f, -1e30f, -1e30f};
-  float Radius = 0;
-};
-
-TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
-  TFloorModel f;
-  const int64_t modelTime = SequenceTime(m, sequence, FrameClock.Now);
-  const int geosets = std::min<int>(static_cast<int>(m.Geosets.size()), 6);
-  for (int gi = 0; gi < geosets; ++gi) {
-    if (!(GeosetAlpha(m, gi, modelTime) > 0)) continue;
-    const GeosetChunk& g = m.Geosets[static_cast<size_t>(gi)];
-    const float lo[3] = {g.MinimumExtent.x, g.MinimumExtent.y, g.MinimumExtent.z};
-    const float hi[3] = {g.MaximumExtent.x, g.MaximumExtent.y, g.MaximumExtent.z};
-    for (int k = 0; k < 3; ++k) {
-      f.Lo[k] = std::min(f.Lo[k], lo[k]);
-      f.Hi[k] = std::max(f.Hi[k], hi[k]);
-    }
-    f.Radius = std::max(f.Radius, g.BoundsRadius);
-    const auto base = static_cast<uint32_t>(f.Vertices.size());
-    f.Vertices.insert(f.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
-    f.TexCoords.insert(f.TexCoords.end(), g.TextureCoordinates.begin(),
-                       g.TextureCoordinates.begin() + static_cast<long>(g.Vertices.size()));
-    for (const TTriangle& t : g.Triangles) f.Indices.insert(f.Indices.end(), {base + t.a, base + t.b, base + t.c});
-    if (f.Texture.empty() && g.MaterialId >= 0 && static_cast<size_t>(g.MaterialId) < m.Materials.size()) {
-      const MaterialChunk& mat = m.Materials[static_cast<size_t>(g.MaterialId)];
-      if (!mat.Layers.empty() && mat.Layers[0].TextureId >= 0)
-        f.Texture = m.Textures[static_cast<size_t>(mat.Layers[0].TextureId)].Path;
-    }
-  }
-  return f;
-}
-
-template <class Pick>
-void DrawFloorModel(const TFloorModel& f, float scale, Pick drawn) {
-  UseTexture(f.Texture);
-  glVertexPointer(3, GL_FLOAT, 0, f.Vertices.data());
-  glTexCoordPointer(2, GL_FLOAT, 0, f.TexCoords.data());
-  for (const auto& unit : Units) {
-    const TUnit& u = *unit;
-    if (!drawn(u)) continue;
-    if (!BoxInFrustum(f.Lo, f.Hi, f.Radius, static_cast<float>(u.Position.x), static_cast<float>(u.Position.y), 0))
-      continue;
-    glPushMatrix();
-    glTranslated(u.Position.x, u.Position.y, 0);
-    glRotated(u.Heading * 57.29577951308232, 0, 0, 1);
-    const float s = scale > 0 ? scale : static_cast<float>(u.Attributes.modelscale) / 10;
-    glScalef(s, s, scale > 0 ? s : 1);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.Indices.size()), GL_UNSIGNED_INT, f.Indices.data());
-    glPopMatrix();
-  }
-}
-
+// The floor (FrameFloor.h): the same picture with the fewest calls and state
+// changes, and a swap. Its counters: how much of the window differs from the
+// game's own drawing of the scene (percent of pixels), and what the floor
+// could not show exactly.
 void BM_FrameFloor(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(static_cast<int>(state.range(0)));
   DrawFrame(false);
-  const TFloorModel zergling = MergeModel(ModelSet[ModelZergling], 1);
-  const TFloorModel altar = MergeModel(ModelSet[ModelAltar], 1);
-  const TFloorModel circle = MergeModel(ModelSet[ModelSelectionCircle], 0);
-  const auto isZergling = [](const TUnit& u) { return u.Model == "zergling.mdx"; };
+  static bool built = false;
+  if (!built) BuildFloor();
+  built = true;
+  const double differs = FloorPictureDifference();
   for (auto _ : state) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    SetupView();
-    glEnable(GL_DEPTH_TEST);
-    DrawTerrain();
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glColor4f(1, 1, 1, 1);
-    DrawFloorModel(zergling, 0.6f, isZergling);
-    DrawFloorModel(altar, 1.0f, [&](const TUnit& u) { return !isZergling(u); });
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
-    DrawFloorModel(circle, 0, [](const TUnit& u) { return u.Selected; });
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawFloorScene();
     SDL_GL_SwapWindow(ModelFrame);
     glFinish();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["differs_pct"] = 100 * differs;
+  state.counters["inexact"] = FloorInexact();
 }
 BENCHMARK(BM_FrameFloor)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
