@@ -129,7 +129,9 @@ TEST(Models, ZerglingWalksInFourPosesUnderItsTriangleBudget) {
   }
   EXPECT_EQ(poses.size(), 4u);
   for (const auto& [set, count] : poses) EXPECT_GE(count * 3, 150) << "a pose shows for at least 150 ms of clock time";
-  EXPECT_LE(most, 600u);
+  // About 15 pixels tall at the default view: more triangles than this no
+  // longer show, and every one is paid for each frame.
+  EXPECT_LE(most, 400u);
   // A team-colour layer on a drawn geoset.
   bool team = false;
   for (const GeosetChunk& g : m.Geosets)

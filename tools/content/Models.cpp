@@ -127,34 +127,37 @@ void Underside(Mesh& m, int from, int to) {
   }
 }
 
+// The segment counts are what about 15 pixels on screen (the default view)
+// can show: a pose is 344 triangles; 558 with rounder parts gave the same
+// outline within a pixel and cost every frame.
 Mesh ZerglingBody(float phase) {
   Mesh m;
   const float bob = 0.8f * std::fabs(std::sin(phase));
   const float sway = 2.0f * std::sin(phase);
   Mesh trunk;
-  trunk.Append(Ellipsoid({-5, 0, 13 + bob}, {12, 7.5f, 6.5f}, 8, 5, kHide));
-  trunk.Append(Ellipsoid({7, 0, 14 + bob}, {9, 8, 7}, 8, 5, kHide));
-  trunk.Append(Ellipsoid({18, 0, 12 + bob}, {7.5f, 5.5f, 5}, 7, 4, kHide));
-  trunk.Append(Ellipsoid({24.5f, 0, 10 + bob}, {5, 3.8f, 3}, 6, 3, kHide));
+  trunk.Append(Ellipsoid({-5, 0, 13 + bob}, {12, 7.5f, 6.5f}, 6, 3, kHide));
+  trunk.Append(Ellipsoid({7, 0, 14 + bob}, {9, 8, 7}, 6, 3, kHide));
+  trunk.Append(Ellipsoid({18, 0, 12 + bob}, {7.5f, 5.5f, 5}, 5, 3, kHide));
+  trunk.Append(Ellipsoid({24.5f, 0, 10 + bob}, {5, 3.8f, 3}, 4, 2, kHide));
   Underside(trunk, kHide, kBelly);
   m.Append(trunk);
   // Carapace plates over the back and head.
-  m.Append(Ellipsoid({-4, 0, 17.5f + bob}, {10, 6.2f, 2.6f}, 6, 3, kCarapace));
-  m.Append(Ellipsoid({8, 0, 19.5f + bob}, {7, 6.8f, 2.4f}, 6, 3, kCarapace));
-  m.Append(Ellipsoid({17.5f, 0, 16 + bob}, {5, 4.2f, 1.8f}, 5, 2, kCarapace));
+  m.Append(Ellipsoid({-4, 0, 17.5f + bob}, {10, 6.2f, 2.6f}, 5, 2, kCarapace));
+  m.Append(Ellipsoid({8, 0, 19.5f + bob}, {7, 6.8f, 2.4f}, 5, 2, kCarapace));
+  m.Append(Ellipsoid({17.5f, 0, 16 + bob}, {5, 4.2f, 1.8f}, 4, 2, kCarapace));
   // Eyes and jaws.
   for (float side : {-1.0f, 1.0f}) {
-    m.Append(Ellipsoid({21.5f, side * 4.4f, 13.5f + bob}, {1.7f, 1.2f, 1.3f}, 4, 2, kEye));
+    m.Append(Ellipsoid({21.5f, side * 4.4f, 13.5f + bob}, {1.7f, 1.2f, 1.3f}, 3, 2, kEye));
     m.Append(Tube({{22, side * 3.2f, 8.5f + bob}, {27, side * 4.6f, 7.5f + bob}, {31, side * 1.8f, 6.8f + bob}},
-                  {1.4f, 1.0f, 0}, 4, kClaw));
+                  {1.4f, 1.0f, 0}, 3, kClaw));
     // Blades sweeping back from the shoulders: the creature's outline from above.
     m.Append(Tube({{8, side * 5, 19 + bob}, {2, side * 11, 27 + bob}, {-8, side * 15, 30 + bob}, {-17, side * 16, 27.5f + bob}},
-                  {2.0f, 1.6f, 1.0f, 0}, 4, kClaw));
+                  {2.0f, 1.6f, 1.0f, 0}, 3, kClaw));
   }
-  m.Append(Ellipsoid({26.5f, 0, 8.6f + bob}, {2.6f, 2.6f, 1.4f}, 5, 2, kMouth));
+  m.Append(Ellipsoid({26.5f, 0, 8.6f + bob}, {2.6f, 2.6f, 1.4f}, 4, 2, kMouth));
   // Tail, swaying with the stride.
   m.Append(Tube({{-15, 0, 12 + bob}, {-22, sway * 0.5f, 10 + bob}, {-28, sway, 7}, {-34, sway * 1.6f, 5}},
-                {3.6f, 2.6f, 1.4f, 0}, 5, kHide));
+                {3.6f, 2.6f, 1.4f, 0}, 3, kHide));
 
   // Legs: diagonal pairs move together; a foot lifts while it swings forward.
   struct Leg { float hipX, side, offset; bool front; };
@@ -167,7 +170,7 @@ Mesh ZerglingBody(float phase) {
     if (l.front) {
       float fx = 14 + reach;
       m.Append(Tube({{l.hipX, s * 6, 13 + bob}, {l.hipX + 2, s * 11.5f, 9 + bob}, {fx, s * 11, 2.5f + lift}},
-                    {3.2f, 2.2f, 1.4f}, 5, kHide));
+                    {3.2f, 2.2f, 1.4f}, 4, kHide));
       // Hooked claws.
       for (float toe : {-1.2f, 1.2f})
         m.Append(Tube({{fx, s * 11 + toe, 2.5f + lift}, {fx + 3.5f, s * 11 + toe * 1.6f, 2 + lift}, {fx + 5.5f, s * 11 + toe * 1.8f, lift}},
@@ -175,7 +178,7 @@ Mesh ZerglingBody(float phase) {
     } else {
       float fx = -12 + reach;
       m.Append(Tube({{l.hipX, s * 6.5f, 13 + bob}, {-4, s * 12.5f, 10 + bob}, {-13, s * 12, 5 + lift * 0.5f}, {fx, s * 11.5f, 1 + lift}},
-                    {3.8f, 2.8f, 1.6f, 1.2f}, 5, kHide));
+                    {3.8f, 2.8f, 1.6f, 1.2f}, 4, kHide));
       for (float toe : {-1.0f, 1.0f})
         m.Append(Tube({{fx, s * 11.5f + toe, 1 + lift}, {fx + 4, s * 11.5f + toe * 1.5f, lift}}, {0.9f, 0}, 3, kClaw));
     }
