@@ -1,6 +1,8 @@
 #include "FrameFloor.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,7 @@ struct TFloorModel {
   std::vector<TVector2> TexCoords;
   std::vector<uint32_t> Indices;
   GLuint Texture = 0;
+  GLuint Buffers[3] = {0, 0, 0};  // vertices, coordinates, indices in the driver's memory
   // The merged geosets' bounds: one view test per unit where the game makes
   // one per geoset (so the floor never draws less than the game).
   float Lo[3] = {1e30f, 1e30f, 1e30f}, Hi[3] = {-1e30f, -1e30f, -1e30f};
@@ -193,11 +196,39 @@ void PlaceUnit(const TUnit& u) {
   glRotated(u.Heading * 57.29577951308232, 0, 0, 1);
 }
 
+bool UseBuffers = false;
+
+void UploadBuffers(TFloorModel& f) {
+  glGenBuffers(3, f.Buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, f.Buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.Vertices.size() * sizeof(TVector3)), f.Vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, f.Buffers[1]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.TexCoords.size() * sizeof(TVector2)), f.TexCoords.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, f.Buffers[2]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.Indices.size() * sizeof(uint32_t)), f.Indices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
 template <class Pick>
 void DrawFloorModel(const TFloorModel& f, float scale, Pick drawn) {
   glBindTexture(GL_TEXTURE_2D, f.Texture);
-  glVertexPointer(3, GL_FLOAT, 0, f.Vertices.data());
-  glTexCoordPointer(2, GL_FLOAT, 0, f.TexCoords.data());
+  const void* indices = f.Indices.data();
+  if (UseBuffers) {
+    glBindBuffer(GL_ARRAY_BUFFER, f.Buffers[0]);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, f.Buffers[1]);
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, f.Buffers[2]);
+    indices = nullptr;
+  } else {
+    glVertexPointer(3, GL_FLOAT, 0, f.Vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, f.TexCoords.data());
+  }
   for (const auto& unit : Units) {
     const TUnit& u = *unit;
     if (!drawn(u)) continue;
@@ -206,9 +237,10 @@ void DrawFloorModel(const TFloorModel& f, float scale, Pick drawn) {
     glPushMatrix();
     PlaceUnit(u);
     if (scale != 1) glScalef(scale, scale, scale);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.Indices.size()), GL_UNSIGNED_INT, f.Indices.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.Indices.size()), GL_UNSIGNED_INT, indices);
     glPopMatrix();
   }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 // The circles of one side (the colour mask is set once for the side): full
@@ -261,14 +293,21 @@ void WritePpm(const std::string& path, const std::vector<uint8_t>& pixels) {
 }  // namespace
 
 void BuildFloor() {
+  for (TFloorModel* f : {&Zergling, &Altar}) {
+    if (f->Texture) glDeleteTextures(1, &f->Texture);
+    if (f->Buffers[0]) glDeleteBuffers(3, f->Buffers);
+  }
   Inexact = 0;
   Zergling = MergeModel(ModelSet[ModelZergling], 1);
   Altar = MergeModel(ModelSet[ModelAltar], 1);
+  UploadBuffers(Zergling);
+  UploadBuffers(Altar);
   FullCircle = CircleOf(ModelSet[ModelSelectionCircle]);
   LightCircle = CircleOf(ModelSet[ModelSelectionCircleLight]);
 }
 
-void DrawFloorScene() {
+void DrawFloorScene(bool buffers) {
+  UseBuffers = buffers;
   glClearColor(0, 0, 0, 1);
   glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
   SetupView();
@@ -307,7 +346,7 @@ double FloorPictureDifference() {
   DrawUnits(false);
   glFinish();
   const std::vector<uint8_t> game = ReadWindow();
-  DrawFloorScene();
+  DrawFloorScene(false);
   glFinish();
   const std::vector<uint8_t> floor = ReadWindow();
   if (const char* dir = std::getenv("ZABU_FLOOR_DUMP")) {

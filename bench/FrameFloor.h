@@ -16,11 +16,14 @@
 
 // Builds the floor from the loaded model set at the frame clock's moment.
 // Call after the game has drawn a frame (every texture it uses is loaded):
-// the atlases take the next texture names.
+// the atlases take the next texture names. Building again replaces them.
 void BuildFloor();
 
 // The scene of the floor: clear, view, terrain, units, circles (no swap).
-void DrawFloorScene();
+// The units' arrays come from the program's memory, as the game's do, or,
+// with buffers, from buffer objects uploaded once (what the driver could do
+// with arrays that never change; the game's drawing hands client arrays over).
+void DrawFloorScene(bool buffers);
 
 // The share of pixels (0..1) of the window whose colour differs by more than
 // 8 levels in some channel between the game's scene (clear, terrain,

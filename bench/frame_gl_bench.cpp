@@ -1,9 +1,12 @@
 // The real frame (picking pass, terrain, units, overlay with the game's
-// interface, cursor, swap) in a
-// 1280 x 1024 window on the game's own content, with 0, 200 and 1000 units in
-// view, and where it goes: the picking pass, the terrain, the units, the
-// frame's fixed part, and the units' calls alone.
+// interface, cursor, swap) in a 1280 x 1024 window on the game's own content,
+// with 0, 200 and 1000 units in view; the same frame step by step; its parts
+// alone (picking, render pass, overlay, the units' calls); and the floor it is
+// measured against (FrameFloor.h).
 // Run under Xvfb: xvfb-run -s "-screen 0 1280x1024x24" frame_gl_bench
+// The machine's noise moves single runs by 10-20 %; compare medians of
+// interleaved repetitions:
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -79,12 +82,18 @@ void PlaceUnits(int n) {
   }
 }
 
+// The console full, as after start-up: its lines leave after 30 s of frames,
+// and what it shows is much of the overlay's cost, so each run starts with
+// the welcome text written afresh.
+void FillConsole() { WriteWelcomeText(); }
+
 void BM_Frame(benchmark::State& state) {
   if (!SetUpOnce()) {
     state.SkipWithError("no OpenGL window");
     return;
   }
   PlaceUnits(static_cast<int>(state.range(0)));
+  FillConsole();
   DrawFrame(false);
   for (auto _ : state) {
     TickFrameClock();
@@ -131,6 +140,7 @@ BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(be
 void BM_FrameSteps(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(static_cast<int>(state.range(0)));
+  FillConsole();
   DrawFrame(false);
   const int64_t steps = state.range(1);
   for (auto _ : state) {
@@ -168,6 +178,7 @@ BENCHMARK(BM_FrameSteps)
 void BM_InterfaceOverlay(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(0);
+  FillConsole();
   DrawFrame(false);
   for (auto _ : state) {
     DrawOverlay(false);
@@ -205,12 +216,10 @@ void BM_FrameFloor(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(static_cast<int>(state.range(0)));
   DrawFrame(false);
-  static bool built = false;
-  if (!built) BuildFloor();
-  built = true;
+  BuildFloor();  // at this run's moment of the clock, which stands still in it
   const double differs = FloorPictureDifference();
   for (auto _ : state) {
-    DrawFloorScene();
+    DrawFloorScene(state.range(1) != 0);
     SDL_GL_SwapWindow(ModelFrame);
     glFinish();
   }
@@ -218,7 +227,8 @@ void BM_FrameFloor(benchmark::State& state) {
   state.counters["differs_pct"] = 100 * differs;
   state.counters["inexact"] = FloorInexact();
 }
-BENCHMARK(BM_FrameFloor)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// second argument: 1 = the units' arrays in buffer objects
+BENCHMARK(BM_FrameFloor)->ArgsProduct({{0, 200, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
