@@ -3,8 +3,9 @@
 //
 // Four maps: open, 20% and 35% of the cells blocked at random (fixed seed),
 // and a maze. On each: random start/goal pairs inside one connected area, and
-// a goal inside the border margin, which no route reaches, so the search
-// explores the whole reachable area.
+// a free goal walled in by its eight neighbours, which no route reaches, so
+// the search explores the whole reachable area (a goal it can never enter,
+// occupied or in the margin, ends the search much earlier).
 //
 // Counters: median_us (median time of one search), ns_per_node (time per
 // expanded node), nodes (expanded per search). A summary with the ratios to
@@ -54,7 +55,7 @@ struct TestMap {
   std::vector<uint8_t> blocked;  // x * N + y
   std::vector<std::pair<TgridPoint, TgridPoint>> pairs;
   TgridPoint lone_start;                 // start of the unreachable search
-  TgridPoint lone_goal{2, N / 2};        // inside the margin: never reached
+  TgridPoint lone_goal{Margin + 2, N / 2};  // free, walled in: never reached
 };
 
 bool Usable(int32_t x, int32_t y) { return x >= Margin && y >= Margin && x < N - Margin && y < N - Margin; }
@@ -125,6 +126,9 @@ TestMap MakeMap(const std::string& name) {
     std::bernoulli_distribution block(name == "random20" ? 0.20 : 0.35);
     for (auto& b : m.blocked) b = block(rng);
   }
+  for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      m.blocked[(m.lone_goal.x + dx) * N + m.lone_goal.y + dy] = dx != 0 || dy != 0;
   // The connected area of a free cell near the centre, grown until it is large.
   std::uniform_int_distribution<int32_t> coord(Margin, N - Margin - 1);
   std::vector<TgridPoint> area;

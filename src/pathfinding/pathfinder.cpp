@@ -13,7 +13,13 @@
 //  - a neighbour seen before keeps its estimate (same cell, same goal), and its
 //    first parent was already expanded, so putting that parent back leaves
 //    its costs as they were: only a cheaper route changes anything;
-//  - the best node can only change when a cell is first seen.
+//  - the best node can only change when a cell is first seen;
+//  - when the goal can never be entered (outside the margin, or not free) and
+//    the best node is as close to it as any usable cell can be, nothing later
+//    can take its place (a lower estimate is needed) and, once it is
+//    expanded, its parents are fixed: the rest of the search, which would
+//    explore every reachable cell, cannot change the route. The search stops
+//    there. (Chasing a unit asks for its occupied cell every few seconds.)
 // The plain rules still run for a start cell outside the border margin (where
 // footprints may reach outside the grid) or not free, for a margin of no cells
 // (sizes -10 and -9, whose size + 10 wraps to 0 and 1: an edge cell's
@@ -132,6 +138,19 @@ Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
   bool reached = SamePoint(start, goal);
   expanded = 0;
 
+  // The lowest estimate a usable cell other than the goal can have, when the
+  // goal itself can never be seen; -1 when it might be.
+  int64_t closest = -1;
+  if constexpr (!Checked) {
+    const bool goal_usable = goal.x >= lo && goal.x < hi_x && goal.y >= lo && goal.y < hi_y;
+    if (goal_usable && blocked(calcMap.Index(goal.x, goal.y))) {
+      closest = 5;
+    } else if (!goal_usable) {
+      auto outside = [](int64_t v, int64_t from, int64_t to) { return v < from ? from - v : v > to ? v - to : 0; };
+      closest = 5 * (outside(goal.x, lo, hi_x - 1) + outside(goal.y, lo, hi_y - 1));
+    }
+  }
+
   while (openQueue.Count() > 0 && !reached) {
     Tnode* cur = nullptr;
     openQueue.Pop(cur);
@@ -141,6 +160,7 @@ Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
     marks[ci] = closed;
     reached = cx == goal.x && cy == goal.y;
     if (reached) continue;
+    if (cur == best && best->estimate == closest) break;
 
     if constexpr (Checked) {
       for (int32_t dx = -1; dx <= 1; ++dx)

@@ -286,6 +286,42 @@ TEST_F(PathSearch, NearestAmongEqualsIsTheFirstReached) {
   EXPECT_TRUE(Same(Route(u, {30, 30}), ref.route));
 }
 
+// A goal that can never be entered (a unit stands on it, or it lies in the
+// border margin or off the grid): the search stops once it has expanded a
+// cell as near the goal as any usable cell can be, instead of exploring the
+// whole reachable grid, and the route is the one the full search gives.
+TEST_F(PathSearch, AGoalThatCannotBeEnteredEndsTheSearchWhenNothingNearerCanCome) {
+  struct Case { const char* what; TgridPoint goal; bool blockGoal; int32_t most; };
+  const Case cases[] = {
+      {"a unit on the goal", {90, 70}, true, 2000},
+      {"in the margin", {90, 2}, false, 2000},
+      {"off the grid", {-40, 70}, false, 2000},
+      {"next to the start", {51, 50}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map_ = Grid(N, N);
+    BlockRect(60, 40, 60, 80);  // a wall on the way
+    if (c.blockGoal) Block(c.goal.x, c.goal.y);
+    const Walker u = Place({50, 50});
+    const Reference ref = ReferenceFindPath(map_, u, c.goal, 12800);
+    EXPECT_GT(ref.expanded, 50'000) << "the rules explore the whole grid";
+    EXPECT_TRUE(Same(Route(u, c.goal), ref.route)) << "got " << Str(Route(u, c.goal)) << "\nwant " << Str(ref.route);
+    EXPECT_LE(State().expanded, c.most);
+  }
+  // A goal that is free but walled off is not known to be out of reach: the
+  // whole area is explored as before.
+  map_ = Grid(N, N);
+  BlockRect(88, 68, 92, 68);
+  BlockRect(88, 72, 92, 72);
+  BlockRect(88, 68, 88, 72);
+  BlockRect(92, 68, 92, 72);
+  const Walker u = Place({50, 50});
+  const Reference ref = ReferenceFindPath(map_, u, {90, 70}, 12800);
+  EXPECT_TRUE(Same(Route(u, {90, 70}), ref.route));
+  EXPECT_EQ(State().expanded, ref.expanded);
+}
+
 TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
   const Walker u = Place({20, 20}, 3);  // occupies 19..21 x 19..21
   EXPECT_TRUE(Same(Route(u, {30, 20}), {{30, 20}}));  // its own cells do not block it
@@ -431,8 +467,10 @@ int32_t AnySize(std::mt19937& rng, int32_t grid) {
 // Random maps and grids, footprints of every size, starts anywhere and often
 // at the edges (some overlapped by another unit), goals anywhere (some
 // unreachable, in the margin, outside the grid, or so far that the costs leave
-// 32 bits); one search object per grid, reused: every route, the number of
-// nodes expanded and every overflow must match the rules followed one by one.
+// 32 bits); one search object per grid, reused: every route and every
+// overflow must match the rules followed one by one, and so must the number of
+// nodes expanded, except that a search for a goal it can never enter may stop
+// early (never later).
 TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
   std::mt19937 rng(20261215);
   struct Setting { int32_t width, height; double density; int32_t capacity; int searches; };
@@ -497,7 +535,8 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
       }
       const std::vector<TgridPoint> route = Drain(pf->FindPath(u.id, u.size, u.cell, g));
       EXPECT_TRUE(Same(route, ref.route)) << "got " << Str(route) << "\nwant " << Str(ref.route);
-      EXPECT_EQ(pf->State().expanded, ref.expanded);
+      if (SamePoint(ref.end, g)) EXPECT_EQ(pf->State().expanded, ref.expanded);
+      else EXPECT_LE(pf->State().expanded, ref.expanded);
       ExpectWalkable(u, route);
       Unplace(u);
     }
