@@ -31,6 +31,7 @@ namespace {
 // mode and colour.
 struct TSection {
   int Width = 0, Height = 0;
+  bool Textured = false;        // false: the colour alone (no path, or the file did not load)
   std::vector<uint8_t> Texels;  // Width * Height * 4
   int Top = 0;                  // first row in the atlas
 };
@@ -66,6 +67,7 @@ TSection MakeSection(const std::string& path, int filter, const float colour[4])
   if (!path.empty() && ReadTGA(TgaFileName(path), image) && image.Width > 0 && image.Height > 0) {
     s.Width = image.Width;
     s.Height = image.Height;
+    s.Textured = true;
   } else {
     s.Width = s.Height = 2;  // untextured: the colour alone
   }
@@ -161,7 +163,6 @@ TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
   for (const TPart& p : parts) {
     const GeosetChunk& g = m.Geosets[static_cast<size_t>(p.Geoset)];
     const TSection& s = sections[p.Section];
-    const bool textured = s.Width > 2 || s.Height > 2;
     const float lo[3] = {g.MinimumExtent.x, g.MinimumExtent.y, g.MinimumExtent.z};
     const float hi[3] = {g.MaximumExtent.x, g.MaximumExtent.y, g.MaximumExtent.z};
     for (int k = 0; k < 3; ++k) {
@@ -172,7 +173,7 @@ TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
     const auto base = static_cast<uint32_t>(f.Vertices.size());
     f.Vertices.insert(f.Vertices.end(), g.Vertices.begin(), g.Vertices.end());
     for (size_t v = 0; v < g.Vertices.size(); ++v) {
-      TVector2 uv = textured ? g.TextureCoordinates[v] : TVector2{0.5f, 0.5f};
+      TVector2 uv = s.Textured && v < g.TextureCoordinates.size() ? g.TextureCoordinates[v] : TVector2{0.5f, 0.5f};
       if (uv.u < 0 || uv.u > 1 || uv.v < 0 || uv.v > 1) ++Inexact;
       f.TexCoords.push_back({uv.u * static_cast<float>(s.Width) / static_cast<float>(width),
                              (static_cast<float>(s.Top) + uv.v * static_cast<float>(s.Height)) / static_cast<float>(height)});
