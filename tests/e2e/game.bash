@@ -27,7 +27,8 @@ fail() {
     local keep="/tmp/zabu-e2e-shots/failed-$(basename "$0" .sh)-$name.png"
     convert "$work/now.ppm" "$keep" 2>/dev/null && echo "last screenshot: $keep" >&2
   fi
-  [ -f "$work/Logs/log.txt" ] && { echo "--- log"; head -50 "$work/Logs/log.txt"; } >&2
+  # The start of the log, and its end (the interface's listing fills the middle).
+  [ -f "$work/Logs/log.txt" ] && { echo "--- log"; head -20 "$work/Logs/log.txt"; echo "..."; tail -30 "$work/Logs/log.txt"; } >&2
   [ -f "$work/stderr" ] && { echo "--- stderr"; cat "$work/stderr"; } >&2
   exit 1
 }
@@ -113,7 +114,7 @@ wait_for_addline_re() { wait_until "AddLine received no line matching '$1'" addl
 main_window() { xdotool search --onlyvisible --name '^GlWindow$' 2>/dev/null | head -n1; }
 has_window() {
   [ -n "$(main_window)" ] && return 0
-  seen="top-level windows: $(xwininfo -root -children 2>/dev/null | grep -o '^ *0x[0-9a-f]* [^:]*' | tr -s ' \n' ' ')"
+  seen="top-level windows: $(xwininfo -root -children 2>&1 | grep -oE '^ *0x[0-9a-f]* [^:]*|xwininfo: .*' | tr -s ' \n' ' ')"
   return 1
 }
 wait_for_window() {
