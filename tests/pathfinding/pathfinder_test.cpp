@@ -157,6 +157,13 @@ class PathSearch : public ::testing::Test {
     for (int32_t x = x0; x <= x1; ++x)
       for (int32_t y = y0; y <= y1; ++y) Block(x, y);
   }
+  // The border of the rectangle only.
+  void BlockRing(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    BlockRect(x0, y0, x1, y0);
+    BlockRect(x0, y1, x1, y1);
+    BlockRect(x0, y0, x0, y1);
+    BlockRect(x1, y0, x1, y1);
+  }
   std::vector<TgridPoint> Route(const Walker& u, TgridPoint goal) {
     return Drain(pf_.FindPath(u.id, u.size, u.cell, goal));
   }
@@ -276,10 +283,7 @@ TEST_F(PathSearch, UnreachableGoalLeadsToTheNearestReachedCell) {
 
 TEST_F(PathSearch, NearestAmongEqualsIsTheFirstReached) {
   // The goal sits in a closed ring; four cells outside it are equally near.
-  BlockRect(28, 28, 32, 28);
-  BlockRect(28, 32, 32, 32);
-  BlockRect(28, 28, 28, 32);
-  BlockRect(32, 28, 32, 32);
+  BlockRing(28, 28, 32, 32);
   const Walker u = Place({10, 30});
   const Reference ref = ReferenceFindPath(map_, u, {30, 30}, 12800);
   EXPECT_TRUE(SamePoint(ref.end, {27, 30}));
@@ -312,10 +316,7 @@ TEST_F(PathSearch, AGoalThatCannotBeEnteredEndsTheSearchWhenNothingNearerCanCome
   // A goal that is free but walled off is not known to be out of reach: the
   // whole area is explored as before.
   map_ = Grid(N, N);
-  BlockRect(88, 68, 92, 68);
-  BlockRect(88, 72, 92, 72);
-  BlockRect(88, 68, 88, 72);
-  BlockRect(92, 68, 92, 72);
+  BlockRing(88, 68, 92, 72);
   const Walker u = Place({50, 50});
   const Reference ref = ReferenceFindPath(map_, u, {90, 70}, 12800);
   EXPECT_TRUE(Same(Route(u, {90, 70}), ref.route));
