@@ -54,6 +54,22 @@ namespace {
 
 // ms since LastPathTime after which a unit-targeted route is refreshed.
 constexpr int64_t RouteRefreshInterval = LiteBuild ? 200 : 5000;
+// ms since LastPathTime after which a unit whose route is used up short of
+// its target, which has moved on since, asks for a new one.
+constexpr int64_t RouteUsedUpInterval = LiteBuild ? 200 : 500;
+
+// A unit-targeted route is refreshed every RouteRefreshInterval while the
+// target moves or the unit is out of its reach (a target that walked off and
+// stopped, a way that closed), and sooner once the route is used up short of
+// a target that has moved on.
+bool RouteDue(const TUnit& u, int64_t now) {
+  const TUnit& t = *u.CurrentOrder.Target;
+  const int64_t since = now - u.LastPathTime;
+  if (since <= RouteUsedUpInterval) return false;
+  const bool reach = TargetInReach(u);
+  if (since > RouteRefreshInterval && (t.Moving || !reach)) return true;
+  return !reach && u.Path.IsEmpty() && !SamePoint(t.Cell, u.PathGoal);
+}
 constexpr double WarningLifetime = 2000;  // ms
 
 }  // namespace
@@ -90,16 +106,17 @@ void UpdateGame() {
     if (i + 4 < count) __builtin_prefetch(Units[i + 4]->Path.Peek());
     TUnit& u = *Units[i];
     const uint8_t kind = u.CurrentOrder.Kind;
-    if (IsUnitTargeted(kind) && now - u.LastPathTime > RouteRefreshInterval && u.CurrentOrder.Target->Moving) {
+    if (IsUnitTargeted(kind) && RouteDue(u, now)) {
       ComputePath(u, u.CurrentOrder.Target->Cell);
       u.LastPathTime = now;
     }
     if (u.CurrentOrder.Kind != OrderNone && u.Moving) MoveStep(u);
     if (u.CurrentOrder.Kind == OrderAttack) AttackStep(u);
     if (u.CurrentOrder.Kind == OrderBuild) {
+      // Build or repair: the order ends once the building is whole.
       TUnit& t = *u.CurrentOrder.Target;
-      if (CellDistance(u, t) <= t.Attributes.size + 1) ConstructionStep(t);
-      if (!t.UnderConstruction) NextOrder(u);
+      if (NeedsWork(t) && TargetInReach(u)) ConstructionStep(t);
+      if (!NeedsWork(t)) NextOrder(u);
     }
     ExpireEffects(u);
     Regenerate(u);

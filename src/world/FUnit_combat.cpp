@@ -9,14 +9,17 @@
 #include "world/FUnit_local.h"
 #include "world/Fmap.h"
 
+// Measured to the target itself, wherever the route has led.
 void AttackStep(TUnit& u) {
-  if (DistanceToWaypoint(u) < HalfSizes(u) + 1) Strike(u);
+  if (TargetInReach(u)) Strike(u);
 }
 
 void Strike(TUnit& u) {
   if (FrameClock.Now - u.LastStrikeTime < StrikeInterval) return;
   if (!u.CurrentOrder.Target) return;
-  ApplyDamage(*u.CurrentOrder.Target, u.Damage);
+  // Abilities can take Damage below zero: such a strike does nothing (a
+  // strike never heals).
+  ApplyDamage(*u.CurrentOrder.Target, std::max(u.Damage, 0));
   WriteLog("inflige " + std::to_string(u.Damage), 0);
   u.LastStrikeTime = FrameClock.Now;
   char dist[32];
@@ -39,6 +42,9 @@ void ForgetQueuedTarget(const TUnit& dead) {
 }  // namespace
 
 void ApplyDamage(TUnit& u, int32_t amount) {
+  // A unit dies once: a second hit in the update of its death would free its
+  // cells again, which another unit may hold by then.
+  if (u.Dead) return;
   u.HP -= amount;
   if (u.HP > 0) {
     if (u.HP > u.Attributes.hp) u.HP = u.Attributes.hp;

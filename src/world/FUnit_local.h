@@ -13,13 +13,24 @@ void TurnToNextWaypoint(TUnit& u);
 void MoveStep(TUnit& u);
 bool ArrivalTest(const TUnit& u, TPosition p);
 void WaypointReached(TUnit& u);
-// One frame of work on building t by a worker in reach.
+// One frame of work on building t by a worker in reach: construction, or the
+// repair of a finished one, at the same rate, up to its type's hit points.
 void ConstructionStep(TUnit& t);
+// t is a building under construction or below its type's hit points.
+bool NeedsWork(const TUnit& t);
+
+// Cells strictly between the two footprints, the larger of the two axes: 0
+// when they touch, side by side or corner to corner.
+int32_t FootprintGap(const TUnit& a, const TUnit& b);
+// The unit's unit-targeted order reaches its target from where it stands:
+// strike (footprints touching) and follow (fewer than 20 cells between) by
+// FootprintGap, build by the construction step's CellDistance, cast by the
+// ability's range. False for any other order.
+bool TargetInReach(const TUnit& u);
 
 const TgridPoint* NextWaypoint(const TUnit& u);
 bool IsUnitTargeted(uint8_t kind);
 int32_t KindReach(const TUnit& u);
-double HalfSizes(const TUnit& u);
 double DistanceToWaypoint(const TUnit& u);
 
 // The route request itself (FUnit_route.cpp): waypoints from u's cell to goal,

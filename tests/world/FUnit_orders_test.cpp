@@ -338,7 +338,7 @@ TEST_F(OrdersTest, WalkingNeverEntersAnotherUnitsCell) {
   for (int n = 0; n < 300; ++n) {
     RunUpdates(1);
     for (int y = 45; y <= 55; ++y) ASSERT_EQ(Map.At(53, y).Occupant, wall[y - 45]);
-    ASSERT_NE(u.Cell.x, 53);
+    ASSERT_FALSE(u.Cell.x == 53 && u.Cell.y >= 45 && u.Cell.y <= 55);
   }
 }
 
@@ -414,7 +414,7 @@ TEST_F(OrdersTest, ConstructionByWorkersInReach) {
   EXPECT_EQ(far.CurrentOrder.Kind, OrderNone);
 }
 
-TEST_F(OrdersTest, ReachAndHalfSizesByKind) {
+TEST_F(OrdersTest, ReachByKind) {
   TUnit& u = Make(50, 50, Type(3));
   TUnit& target = Make(70, 70, Type(5));
   TAbility spell;
@@ -422,10 +422,9 @@ TEST_F(OrdersTest, ReachAndHalfSizesByKind) {
   struct Case {
     uint8_t kind;
     int32_t reach;
-    double halfSizes;
   };
-  const Case cases[] = {{OrderNone, 0, 1.5}, {OrderMove, 0, 1.5},   {OrderFollow, 20, 3.5},
-                        {OrderAttack, 1, 3.5}, {OrderBuild, 1, 3.5}, {OrderCast, 7, 3.5}};
+  const Case cases[] = {{OrderNone, 0},   {OrderMove, 0},  {OrderFollow, 20},
+                        {OrderAttack, 1}, {OrderBuild, 1}, {OrderCast, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
     u.CurrentOrder = Order{};
@@ -433,10 +432,48 @@ TEST_F(OrdersTest, ReachAndHalfSizesByKind) {
     if (IsUnitTargeted(c.kind)) u.CurrentOrder.Target = &target;
     if (c.kind == OrderCast) u.CurrentOrder.Ability = &spell;
     EXPECT_EQ(KindReach(u), c.reach);
-    EXPECT_EQ(HalfSizes(u), c.halfSizes);
   }
   u.Path.Push({53, 54});
   EXPECT_EQ(DistanceToWaypoint(u), 5);
+}
+
+// Whether an order reaches its target from where the unit stands, measured
+// between the footprints (sizes 1 to 4, even sizes reaching toward lower
+// indices) or as the action measures it.
+TEST_F(OrdersTest, TargetInReachByKindAndFootprint) {
+  TAbility spell;
+  spell.range = 5;
+  struct Case {
+    int32_t size, targetSize;
+    TgridPoint target;  // the unit stands on (50, 50)
+    uint8_t kind;
+    int32_t gap;
+    bool reach;
+  };
+  const Case cases[] = {
+      {1, 1, {51, 50}, OrderAttack, 0, true},   {1, 1, {51, 51}, OrderAttack, 0, true},
+      {1, 1, {52, 50}, OrderAttack, 1, false},  {1, 1, {52, 51}, OrderAttack, 1, false},
+      {3, 1, {52, 52}, OrderAttack, 0, true},   {3, 1, {53, 50}, OrderAttack, 1, false},
+      {1, 4, {53, 50}, OrderAttack, 0, true},   {1, 4, {48, 50}, OrderAttack, 0, true},
+      {1, 4, {47, 50}, OrderAttack, 1, false},  {1, 2, {49, 49}, OrderAttack, 0, true},
+      {1, 2, {52, 52}, OrderAttack, 0, true},   {1, 2, {48, 48}, OrderAttack, 1, false},
+      {1, 1, {70, 50}, OrderFollow, 19, true},  {1, 1, {71, 50}, OrderFollow, 20, false},
+      {1, 4, {55, 50}, OrderBuild, 2, true},    {1, 4, {56, 50}, OrderBuild, 3, false},
+      {1, 1, {53, 54}, OrderCast, 3, true},     {1, 1, {54, 54}, OrderCast, 3, false},
+      {1, 1, {51, 50}, OrderMove, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " on " << c.targetSize << " at " << PointToStr(c.target));
+    InitMap(MapCells, MapCells);
+    Units.clear();
+    TUnit& u = Make(50, 50, Type(c.size));
+    TUnit& t = Make(c.target.x, c.target.y, Type(c.targetSize));
+    u.CurrentOrder = On(c.kind, t);
+    u.CurrentOrder.Ability = &spell;
+    EXPECT_EQ(FootprintGap(u, t), c.gap);
+    EXPECT_EQ(FootprintGap(t, u), c.gap);
+    EXPECT_EQ(TargetInReach(u), c.reach);
+  }
 }
 
 }  // namespace
