@@ -261,7 +261,7 @@ void DrawFloorCircles(const TFloorCircle& c, bool light, bool ownSide) {
     if ((u.Owner == PlayerId) != ownSide) continue;
     bool hovered = false;
     if (Mouse.Hovering)
-      for (int32_t h : Mouse.Hits) hovered = hovered || h == static_cast<int32_t>(i);
+      for (int32_t h : Mouse.Hits) hovered = hovered || h == u.Id;
     const bool lit = !u.Selected && hovered && (!own || u.Owner == PlayerId);
     if (light ? !lit : !u.Selected) continue;
     if (!BoxInFrustum(lo, hi, g.BoundsRadius, static_cast<float>(u.Position.x), static_cast<float>(u.Position.y), 0))

@@ -423,7 +423,7 @@ void Casting() {
         TUnit* t = CastTarget(c, *c.Attributes.spells[1]);
         if (!t) continue;
         KeyCommand('A');
-        Mouse.Hits = {IndexOf(t)};
+        Mouse.Hits = {t->Id};
         Mouse.Hovering = true;
         LeftButtonDown();
         LeftButtonUp();
@@ -505,7 +505,7 @@ void GroupDrill(int second) {
     if (!e->Dead) enemy = e;
   }
   if (!enemy) return;
-  Mouse.Hits = {IndexOf(enemy)};
+  Mouse.Hits = {enemy->Id};
   Mouse.Hovering = true;
   Mouse.GroundX = static_cast<int32_t>(enemy->Position.x);
   Mouse.GroundY = static_cast<int32_t>(enemy->Position.y);

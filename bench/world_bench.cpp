@@ -92,8 +92,8 @@ void BuildWorld(int count, bool attackers) {
     const int y = 8 + 2 * row;
     const bool walkRow = !attackers || row % 5 < 3;
     for (int col = 0; col < columns && made < count; ++col, ++made) {
-      const int x = 8 + 2 * col;
       const bool target = !walkRow && col % 2 == 1;
+      const int x = 8 + 2 * col - (target ? 1 : 0);  // a target stands next to its attacker
       TUnit& u = CreateUnit(x * 16 + 8, y * 16 + 8, target ? TargetType : WalkerType, target ? 2 : 1);
       u.HP = u.MaxHP / 2.0;
       u.MP = 10;
@@ -134,6 +134,7 @@ void BM_UpdateGame(benchmark::State& state) {
   constexpr int UpdatesPerWorld = 200;  // 3.2 s of game time, then a fresh world
   FrameClock = TFrameClock{};
   FrameClock.Now = 1000000;
+  CreatePathSearch(MapCells, MapCells);  // a walker blocked for a second asks for a new route
   BuildWorld(count, attackers);
   int updates = 0;
   for (auto _ : state) {

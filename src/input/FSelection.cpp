@@ -32,6 +32,9 @@ int32_t IndexOf(const TUnit* u) {
   return -1;
 }
 
+// A hit (a unit Id) as the unit it names now; null once it has been removed.
+TUnit* HitUnit(int32_t hit) { return FindUnit(hit); }
+
 bool OwnUnit(const TUnit& u) { return u.Owner == PlayerId; }
 bool IsBuilding(const TUnit& u) { return u.Attributes.isbuilding; }
 
@@ -51,21 +54,22 @@ void AddSameType(const std::vector<TUnit*>& list) {
 
 void AddOwnNonBuildingHits() {
   for (int32_t h : Mouse.Hits)
-    if (TUnit* u = UnitAt(h); u && OwnUnit(*u) && !IsBuilding(*u)) AddToSelection(h);
+    if (TUnit* u = HitUnit(h); u && OwnUnit(*u) && !IsBuilding(*u)) AddToSelection(IndexOf(u));
 }
 
 void SelectOnRelease(bool dbl) {
   const bool shift = ShiftHeld(), ctrl = CtrlHeld();
-  TUnit* first = UnitAt(Mouse.Hits.front());
-  if (!first) return;  // the unit list changed since the picking pass
+  TUnit* first = HitUnit(Mouse.Hits.front());
+  if (!first) return;  // removed since the picking pass
+  const int32_t firstIndex = IndexOf(first);
   if (AnyHitOwn()) {
     if (shift && (ctrl || dbl)) {
       AddSameType(CollectSameTypeNear());
     } else if (shift) {
       if (Mouse.Hits.size() == 1 && first->Selected) {
-        RemoveFromSelection(Mouse.Hits.front());
+        RemoveFromSelection(firstIndex);
       } else if (SelectionIsOwn()) {
-        AddToSelection(Mouse.Hits.front());
+        AddToSelection(firstIndex);
         AddOwnNonBuildingHits();
       }
     } else if (ctrl || dbl) {
@@ -73,16 +77,16 @@ void SelectOnRelease(bool dbl) {
       AddSameType(CollectSameTypeNear());
     } else {
       ClearSelection();
-      if (Mouse.Hits.size() == 1) AddToSelection(Mouse.Hits.front());
+      if (Mouse.Hits.size() == 1) AddToSelection(firstIndex);
       else AddOwnNonBuildingHits();
     }
   } else if (shift) {
     const bool selected = first->Selected;
     ClearSelection();
-    if (!selected) AddToSelection(Mouse.Hits.front());
+    if (!selected) AddToSelection(firstIndex);
   } else {
     ClearSelection();
-    AddToSelection(Mouse.Hits.front());
+    AddToSelection(firstIndex);
   }
 }
 
@@ -144,7 +148,7 @@ void RemoveFromSelection(int32_t unitIndex) {
 
 std::vector<TUnit*> CollectSameTypeNear() {
   std::vector<std::pair<int32_t, TUnit*>> near;
-  const TUnit* c = Mouse.Hits.empty() ? nullptr : UnitAt(Mouse.Hits.front());
+  const TUnit* c = Mouse.Hits.empty() ? nullptr : HitUnit(Mouse.Hits.front());
   if (!c) return {};
   for (const auto& v : Units) {
     if (v->Attributes.name != c->Attributes.name || !OwnUnit(*v)) continue;
@@ -175,7 +179,7 @@ void LeftButtonUp() {
   if (Mouse.Hovering && Mouse.Dragging && !Mouse.Hits.empty()) {
     if (Mouse.AbilityTargeting) {
       // No caster when the selection emptied meanwhile: nothing is cast.
-      TUnit* target = UnitAt(Mouse.Hits.front());
+      TUnit* target = HitUnit(Mouse.Hits.front());
       if (!Selection.empty() && target) {
         TUnit& caster = *Selection.front();
         if (caster.Attributes.spells.size() > 1) Cast(caster, *target, *caster.Attributes.spells[1]);
@@ -196,7 +200,7 @@ void RightButtonDown() {
     return;
   }
   if (Mouse.GroundX < 0 || Mouse.GroundY < 0) return;
-  TUnit* target = Mouse.Hovering && !Mouse.Hits.empty() ? UnitAt(Mouse.Hits.front()) : nullptr;
+  TUnit* target = Mouse.Hovering && !Mouse.Hits.empty() ? HitUnit(Mouse.Hits.front()) : nullptr;
   const bool shift = ShiftHeld();
   // Copy: an order may not change the selection, but keep the walk independent of it.
   const std::vector<TUnit*> selected = Selection;

@@ -11,8 +11,7 @@ void ResetPointer() { Mouse = TMouse{}; }
 
 bool AnyHitOwn() {
   for (int32_t h : Mouse.Hits)
-    if (h >= 0 && static_cast<size_t>(h) < Units.size() && Units[static_cast<size_t>(h)]->Owner == PlayerId)
-      return true;
+    if (const TUnit* u = FindUnit(h); u && u->Owner == PlayerId) return true;
   return false;
 }
 

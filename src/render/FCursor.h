@@ -28,7 +28,10 @@ struct TMouse {
   bool ScrollUp = false;
   bool ScrollDown = false;
   bool Hovering = false;       // the last picking pass hit a unit
-  std::vector<int32_t> Hits;   // indices into Units, in hit-record order
+  // Ids of the units hit, in hit-record order (which is unit-list order). Ids,
+  // not positions in Units: the update between the picking pass and a click
+  // removes the dead, which moves the units after them.
+  std::vector<int32_t> Hits;
   bool Dragging = false;       // selection box being drawn
   double DragStartX = 0;
   double DragStartY = 0;

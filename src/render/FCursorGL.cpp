@@ -67,8 +67,10 @@ void PickUnits() {
   const GLint records = glRenderMode(GL_RENDER);
   if (records > 0) {
     Mouse.Hovering = true;
-    Mouse.Hits.resize(static_cast<size_t>(records));
-    for (GLint i = 0; i < records; ++i) Mouse.Hits[static_cast<size_t>(i)] = static_cast<int32_t>(buffer[4 * i + 3]);
+    // Each record names a unit by its index in Units: kept as its Id.
+    Mouse.Hits.clear();
+    for (GLint i = 0; i < records; ++i)
+      if (const GLuint name = buffer[4 * i + 3]; name < Units.size()) Mouse.Hits.push_back(Units[name]->Id);
   } else {
     Mouse.Hovering = false;  // nothing, or more records than the buffer holds
   }
@@ -101,8 +103,8 @@ void DrawCursor() {
   if (Mouse.Placing) return;
   bool ownHit = false;
   if (Mouse.Hovering && !Mouse.Hits.empty()) {
-    const int32_t h = Mouse.Hits[0];
-    ownHit = h >= 0 && static_cast<size_t>(h) < Units.size() && Units[static_cast<size_t>(h)]->Owner == PlayerId;
+    const TUnit* u = FindUnit(Mouse.Hits[0]);
+    ownHit = u && u->Owner == PlayerId;
   }
   const TCursorLook look = CursorLook(Mouse, FrameClock.Now, ownHit);
   if (look.Coloured) glColor3f(look.R, look.G, look.B);

@@ -196,7 +196,7 @@ void DrawUnits(bool picking) {
       bool hovered = false;
       if (Mouse.Hovering)
         for (int32_t h : Mouse.Hits)
-          if (h == static_cast<int32_t>(i)) hovered = true;
+          if (h == u.Id) hovered = true;
       if (u.Selected || (hovered && (!own || u.Owner == PlayerId))) {
         if (u.Owner == PlayerId) glColorMask(GL_FALSE, GL_TRUE, GL_TRUE, GL_TRUE);
         else glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);

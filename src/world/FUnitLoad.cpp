@@ -1,6 +1,7 @@
 // Game state: the world's containers, set-up and the per-frame update.
 #include "world/FUnitLoad.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/FFPS.h"
@@ -27,6 +28,12 @@ TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t own
   if constexpr (LiteBuild) std::srand(static_cast<unsigned>(TickSource()));
   Units.push_back(std::move(unit));
   return *Units.back();
+}
+
+TUnit* FindUnit(int32_t id) {
+  const auto it = std::lower_bound(Units.begin(), Units.end(), id,
+                                   [](const std::unique_ptr<TUnit>& u, int32_t v) { return u->Id < v; });
+  return it != Units.end() && (*it)->Id == id ? it->get() : nullptr;
 }
 
 bool NotInGroup(const TUnit& u, int32_t g) {

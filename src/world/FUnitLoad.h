@@ -57,6 +57,10 @@ void ResetWorld();
 // footprint. Does not test the place: callers use CanPlace first.
 TUnit& CreateUnit(int32_t x, int32_t y, const TUnitAttributes& type, int32_t owner);
 
+// The live or dying unit with this Id, or null. Ids grow in the order of
+// Units, so the search halves.
+TUnit* FindUnit(int32_t id);
+
 // True when u is not in group g; g above 9 raises "Range check error".
 bool NotInGroup(const TUnit& u, int32_t g);
 

@@ -271,4 +271,34 @@ TEST_F(InputTest, ADeathCancelsPlacementAndTargeting) {
   }
 }
 
+// The picking pass ran, then the update removed a unit earlier in the list:
+// a left click still selects the unit under the pointer, a right click
+// attacks it, and a unit removed meanwhile is neither selected nor attacked.
+TEST_F(InputTest, AClickAfterADeathActsOnTheUnitUnderThePointer) {
+  TUnit& early = Make(Soldier, 2, 40, 40);
+  TUnit& own = Make(Soldier, 1, 50, 50);
+  TUnit& hovered = Make(Soldier, 2, 60, 50);
+  Make(Soldier, 2, 70, 50);  // moves into hovered's place in the list
+  const std::vector<int32_t> hit = {hovered.Id};
+  ApplyDamage(early, 1000);
+  UpdateGame();
+  Release(hit);
+  ASSERT_EQ(Selection.size(), 1u);
+  EXPECT_EQ(Selection.front(), &hovered);
+
+  ClearSelection();
+  Release({own.Id});
+  Mouse.Hits = hit;
+  Mouse.Hovering = true;
+  RightButtonDown();
+  EXPECT_EQ(own.CurrentOrder.Kind, OrderAttack);
+  EXPECT_EQ(own.CurrentOrder.Target, &hovered);
+
+  ApplyDamage(hovered, 1000);
+  UpdateGame();
+  Release(hit);
+  EXPECT_EQ(Selection.size(), 1u);  // nothing under the pointer any more: unchanged
+  EXPECT_EQ(Selection.front(), &own);
+}
+
 }  // namespace
