@@ -121,7 +121,6 @@ struct TUnit {
   int64_t LastPathTime = 0;    // ms
   int64_t LastStrikeTime = 0;  // ms
   int64_t BlockedSince = -1;   // Now (ms) since the way ahead has been blocked; -1 while it is not
-  TgridPoint PathGoal{};       // the cell the current route was asked for
   TMyQueue<TgridPoint> Path{5000};  // waypoints, oldest first
   std::vector<TTimerEffect> Effects;
 #if ZABU_LITE

@@ -61,21 +61,14 @@ namespace {
 
 // ms since LastPathTime after which a unit-targeted route is refreshed.
 constexpr int64_t RouteRefreshInterval = LiteBuild ? 200 : 5000;
-// ms since LastPathTime after which a unit whose route is used up short of
-// its target, which has moved on since, asks for a new one.
-constexpr int64_t RouteUsedUpInterval = LiteBuild ? 200 : 500;
 
-// A unit-targeted route is refreshed every RouteRefreshInterval while the
-// target moves or the unit is out of its reach (a target that walked off and
-// stopped, a way that closed), and sooner once the route is used up short of
-// a target that has moved on.
+// A unit-targeted route is refreshed at most every RouteRefreshInterval, and
+// only while the unit is out of its target's reach (in reach it has nowhere
+// to go): while the target moves, and when the unit cannot go on (its route
+// used up short of a target that walked off and stopped, or its way blocked).
 bool RouteDue(const TUnit& u, int64_t now) {
-  const TUnit& t = *u.CurrentOrder.Target;
-  const int64_t since = now - u.LastPathTime;
-  if (since <= RouteUsedUpInterval) return false;
-  const bool reach = TargetInReach(u);
-  if (since > RouteRefreshInterval && (t.Moving || !reach)) return true;
-  return !reach && u.Path.IsEmpty() && !SamePoint(t.Cell, u.PathGoal);
+  if (now - u.LastPathTime <= RouteRefreshInterval || TargetInReach(u)) return false;
+  return u.CurrentOrder.Target->Moving || u.Path.IsEmpty() || u.BlockedSince >= 0;
 }
 constexpr double WarningLifetime = 2000;  // ms
 

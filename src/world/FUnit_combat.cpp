@@ -19,8 +19,9 @@ void Strike(TUnit& u) {
   if (!u.CurrentOrder.Target) return;
   // Abilities can take Damage below zero: such a strike does nothing (a
   // strike never heals).
-  ApplyDamage(*u.CurrentOrder.Target, std::max(u.Damage, 0));
-  WriteLog("inflige " + std::to_string(u.Damage), 0);
+  const int32_t amount = std::max(u.Damage, 0);
+  ApplyDamage(*u.CurrentOrder.Target, amount);
+  WriteLog("inflige " + std::to_string(amount), 0);
   u.LastStrikeTime = FrameClock.Now;
   char dist[32];
   std::snprintf(dist, sizeof dist, "%.15g", DistanceToWaypoint(u));

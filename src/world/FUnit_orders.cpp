@@ -94,30 +94,23 @@ int32_t AxisGap(int32_t a, int32_t sa, int32_t b, int32_t sb) {
   return std::max({0, SpanLow(b, sb) - SpanHigh(a, sa) - 1, SpanLow(a, sa) - SpanHigh(b, sb) - 1});
 }
 
-// The cell an order leads to: the target's for a unit-targeted order.
-TgridPoint OrderGoal(const TUnit& u) {
-  return IsUnitTargeted(u.CurrentOrder.Kind) && u.CurrentOrder.Target ? u.CurrentOrder.Target->Cell
-                                                                       : u.CurrentOrder.Cell;
-}
-
-// The way ahead is blocked by another unit. zabu asks for a new route once it
-// has waited RerouteDelay (the blocker may be standing for good, or waiting on
-// this unit). zabu-lite has no other way round: it waits, but a move whose
+// The way ahead is blocked by another unit. A unit-targeted order waits for
+// its periodic route refresh (UpdateGame). A move in zabu asks for a new route
+// once it has waited RerouteDelay (the blocker may stand for good, or wait on
+// this unit); zabu-lite has no other way round: it waits, but a move whose
 // goal another unit holds ends where the unit stands.
 void Blocked(TUnit& u) {
+  const int64_t now = FrameClock.Now;
+  if (u.BlockedSince < 0) u.BlockedSince = now;
+  if (u.CurrentOrder.Kind != OrderMove) return;
   if constexpr (LiteBuild) {
-    if (u.CurrentOrder.Kind != OrderMove || u.Path.IsEmpty()) return;
+    if (u.Path.IsEmpty()) return;
     const TgridPoint goal = u.Path.At(u.Path.Count() - 1);
     if (CanStandAt(u, goal.x, goal.y)) return;
     u.Path.Clear();
     NextOrder(u);
   } else {
-    const int64_t now = FrameClock.Now;
-    if (u.BlockedSince < 0) {
-      u.BlockedSince = now;
-    } else if (now - u.BlockedSince >= RerouteDelay) {
-      ComputePath(u, OrderGoal(u));
-    }
+    if (now - u.BlockedSince >= RerouteDelay) ComputePath(u, u.CurrentOrder.Cell);
   }
 }
 }  // namespace
@@ -184,7 +177,6 @@ void ComputePath(TUnit& u, TgridPoint goal) {
     u.Path.Push(*p);
   }
   if constexpr (!LiteBuild) WriteLog("end path", 0);
-  u.PathGoal = goal;
   u.BlockedSince = -1;
   u.Moving = true;
   TurnToNextWaypoint(u);

@@ -368,7 +368,10 @@ TEST_F(OrdersTest, EveryRouteIsLogged) {
   EXPECT_EQ(CountLines("end path"), 2);
 }
 
-TEST_F(OrdersTest, FollowerInReachStaysAndRefreshesEveryFiveSeconds) {
+// In reach a follower stays and asks for no route, even while its leader
+// walks; once the leader is out of reach the route is refreshed, then at most
+// every 5000 ms while it walks on.
+TEST_F(OrdersTest, FollowerInReachStaysAndRefreshesEveryFiveSecondsOutOfReach) {
   TUnit& leader = Make(60, 50, Type());
   TUnit& follower = Make(50, 50, Type());
   SetOrder(follower, On(OrderFollow, leader));
@@ -376,12 +379,13 @@ TEST_F(OrdersTest, FollowerInReachStaysAndRefreshesEveryFiveSeconds) {
   RunUpdates(50);
   EXPECT_EQ(follower.Position.x, start.x);
   EXPECT_EQ(follower.Cell.x, 50);
-  EXPECT_EQ(follower.LastPathTime, 0);  // the leader does not move
+  EXPECT_EQ(follower.LastPathTime, 0);
 
-  SetOrder(leader, MoveTo(60, 80));
-  RunUpdates(1);
+  SetOrder(leader, MoveTo(60, 120));
+  for (int n = 0; follower.LastPathTime == 0 && n < 1000; ++n) RunUpdates(1);
   const int64_t first = follower.LastPathTime;
   EXPECT_EQ(first, FrameClock.Now);
+  EXPECT_EQ(FootprintGap(follower, leader), 20);  // the first update out of reach
   RunUpdates(1, 5000);
   EXPECT_EQ(follower.LastPathTime, first);  // not more than 5000 ms
   RunUpdates(1, 1);
