@@ -8,6 +8,7 @@
 #include "app/FLogs.h"
 #include "app/FUtils.h"
 #include "world/FUnit_local.h"
+#include "world/FWorldMath.h"
 #include "world/Fmap.h"
 
 std::vector<std::unique_ptr<TUnit>> Units;
@@ -16,6 +17,7 @@ std::array<std::vector<TUnit*>, 10> Groups;
 std::vector<TUnitAttributes> UnitTypes;
 std::vector<std::unique_ptr<TAbility>> Abilities;
 int32_t NextUnitId = 0;
+const TFrameClock* WorldClock = &FrameClock;
 int32_t PlayerId = 0;
 TWarning Warning;
 void (*UnitDied)(const TUnit& u) = nullptr;
@@ -43,9 +45,17 @@ bool NotInGroup(const TUnit& u, int32_t g) {
   return true;
 }
 
+void WorldLog(const std::string& message, int level) {
+  try {
+    WriteLog(message, level);
+  } catch (const std::exception&) {
+    // the entry is lost; the step goes on
+  }
+}
+
 void SetWarning(const std::string& text) {
   Warning.Text = text;
-  Warning.Time = static_cast<double>(FrameClock.Now);
+  Warning.Time = static_cast<double>(WorldClock->Now);
 }
 
 void ResetWorld() {
@@ -93,7 +103,9 @@ void SetUpWorld(int32_t playerId) {
 }
 
 void UpdateGame() {
-  const int64_t now = FrameClock.Now;
+  // The world's arithmetic is defined under round-to-nearest only.
+  if (!EnsureNearestRounding()) WorldLog("Rounding mode was not round-to-nearest: set back", 1);
+  const int64_t now = WorldClock->Now;
   const size_t count = Units.size();
   for (size_t i = 0; i < count; ++i) {
     // The units live apart on the heap and the update is bound by memory:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FFPS.h"
 #include "world/FUnit.h"
 
 struct TWarning {
@@ -27,6 +28,10 @@ extern std::vector<TUnitAttributes> UnitTypes;
 // Abilities in file order; owns them.
 extern std::vector<std::unique_ptr<TAbility>> Abilities;
 extern int32_t NextUnitId;
+// The world's clock: what strikes, effects, regeneration, movement, route
+// refreshes and warnings read. Alone it is the frame clock; in a shared game
+// the turn runner points it at a clock that advances by fixed steps.
+extern const TFrameClock* WorldClock;
 extern int32_t PlayerId;  // the local player's number: a unit's Owner for its own units
 extern TWarning Warning;
 

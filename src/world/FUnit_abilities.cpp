@@ -56,12 +56,12 @@ void Cast(TUnit& caster, TUnit& target, const TAbility& a) {
   caster.MP -= a.cost;
   if (a.damage != 0) ApplyDamage(target, a.damage);
   ApplyChanges(target, a, +1);
-  if (a.duration > 0) target.Effects.push_back({FrameClock.Now + a.duration * 1000.0, &a});
+  if (a.duration > 0) target.Effects.push_back({WorldClock->Now + a.duration * 1000.0, &a});
 }
 
 void ExpireEffects(TUnit& u) {
   const auto due = std::find_if(u.Effects.begin(), u.Effects.end(),
-                                [](const TTimerEffect& e) { return FrameClock.Now >= e.Expiry; });
+                                [](const TTimerEffect& e) { return WorldClock->Now >= e.Expiry; });
   if (due == u.Effects.end()) return;
   const TAbility& a = *due->Ability;
   u.Effects.erase(due);

@@ -15,17 +15,17 @@ void AttackStep(TUnit& u) {
 }
 
 void Strike(TUnit& u) {
-  if (FrameClock.Now - u.LastStrikeTime < StrikeInterval) return;
+  if (WorldClock->Now - u.LastStrikeTime < StrikeInterval) return;
   if (!u.CurrentOrder.Target) return;
   // Abilities can take Damage below zero: such a strike does nothing (a
   // strike never heals).
   const int32_t amount = std::max(u.Damage, 0);
   ApplyDamage(*u.CurrentOrder.Target, amount);
-  WriteLog("inflige " + std::to_string(amount), 0);
-  u.LastStrikeTime = FrameClock.Now;
+  WorldLog("inflige " + std::to_string(amount), 0);
+  u.LastStrikeTime = WorldClock->Now;
   char dist[32];
   std::snprintf(dist, sizeof dist, "%.15g", DistanceToWaypoint(u));
-  WriteLog(std::string("dist: ") + dist, 0);
+  WorldLog(std::string("dist: ") + dist, 0);
 }
 
 namespace {
@@ -69,7 +69,7 @@ void ApplyDamage(TUnit& u, int32_t amount) {
 }
 
 void Regenerate(TUnit& u) {
-  const double seconds = FrameClock.FrameTime / 1000.0;
+  const double seconds = WorldClock->FrameTime / 1000.0;
   if (u.HPRegen > 0 && !u.UnderConstruction && u.MaxHP > u.HP) {
     u.HP += u.HPRegen * seconds;
     if (u.HP > u.MaxHP) u.HP = u.MaxHP;

@@ -3,8 +3,14 @@
 // the rest of the game gives orders through FUnit.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "world/FUnit.h"
+
+// A log entry written from inside the world's step. A log that cannot be
+// written must not stop the step half-way: copies of a shared game have to
+// finish the same steps, so the failure is swallowed (the entry is lost).
+void WorldLog(const std::string& message, int level);
 
 // ---------------------------------------------------------------------------
 // Orders and movement (FUnit_orders.cpp)

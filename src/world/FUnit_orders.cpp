@@ -9,6 +9,7 @@
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
+#include "world/FWorldMath.h"
 #include "world/Fmap.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool OnGrid(const TUnit& u, TPosition p, TgridPoint c) {
 // arctangent comes, plus pi toward lower x).
 double Bearing(TgridPoint from, TgridPoint to) {
   // A zero divisor gives an infinite quotient and +-pi/2.
-  double t = std::atan(double(to.y - from.y) / double(to.x - from.x));
+  double t = WorldAtan(double(to.y - from.y) / double(to.x - from.x));
   if (to.x < from.x) t += Pi;
   if (!LiteBuild && t < 0) t += 2 * Pi;
   return t;
@@ -100,7 +101,7 @@ int32_t AxisGap(int32_t a, int32_t sa, int32_t b, int32_t sb) {
 // this unit); zabu-lite has no other way round: it waits, but a move whose
 // goal another unit holds ends where the unit stands.
 void Blocked(TUnit& u) {
-  const int64_t now = FrameClock.Now;
+  const int64_t now = WorldClock->Now;
   if (u.BlockedSince < 0) u.BlockedSince = now;
   if (u.CurrentOrder.Kind != OrderMove) return;
   if constexpr (LiteBuild) {
@@ -173,10 +174,10 @@ void ComputePath(TUnit& u, TgridPoint goal) {
   u.Path.Clear();
   TMyQueue<TgridPoint> route = RequestRoute(u, goal);
   while (std::optional<TgridPoint> p = route.Pop()) {
-    if constexpr (!LiteBuild) WriteLog("path : " + PointToStr(*p), 0);
+    if constexpr (!LiteBuild) WorldLog("path : " + PointToStr(*p), 0);
     u.Path.Push(*p);
   }
-  if constexpr (!LiteBuild) WriteLog("end path", 0);
+  if constexpr (!LiteBuild) WorldLog("end path", 0);
   u.BlockedSince = -1;
   u.Moving = true;
   TurnToNextWaypoint(u);
@@ -225,10 +226,10 @@ void MoveStep(TUnit& u) {
   // step goes along the target heading, through the grid like any other step,
   // so the unit never leaves its cell behind and is blocked while it turns.
   TurnToward(u, u.TargetHeading);
-  if (FrameClock.FrameTime <= 0 || !u.Moving) return;
-  const double step = u.Speed * 0.02 * FrameClock.FrameTime;  // world units this frame
+  if (WorldClock->FrameTime <= 0 || !u.Moving) return;
+  const double step = u.Speed * 0.02 * WorldClock->FrameTime;  // world units this frame
   const TgridPoint old = u.Cell;
-  const double cosH = std::cos(u.TargetHeading), sinH = std::sin(u.TargetHeading);
+  const double cosH = WorldCos(u.TargetHeading), sinH = WorldSin(u.TargetHeading);
   const TPosition p{u.Position.x + cosH * step, u.Position.y + sinH * step};
   const TgridPoint cell{static_cast<int32_t>(std::nearbyint(p.x)) / CellSize,
                         static_cast<int32_t>(std::nearbyint(p.y)) / CellSize};
@@ -268,7 +269,7 @@ void MoveStep(TUnit& u) {
 // Within reach of the next waypoint, or past it, on both axes in the
 // direction of travel.
 bool ArrivalTest(const TUnit& u, TPosition p) {
-  return Arrived(u, p, std::cos(u.TargetHeading), std::sin(u.TargetHeading));
+  return Arrived(u, p, WorldCos(u.TargetHeading), WorldSin(u.TargetHeading));
 }
 
 void WaypointReached(TUnit& u) {
@@ -285,7 +286,7 @@ bool NeedsWork(const TUnit& t) { return t.Attributes.isbuilding && (t.UnderConst
 
 void ConstructionStep(TUnit& t) {
   if (!t.Attributes.isbuilding) return;
-  t.HP += (FrameClock.FrameTime / 1000.0 / t.Attributes.buildingtime) * t.MaxHP;
+  t.HP += (WorldClock->FrameTime / 1000.0 / t.Attributes.buildingtime) * t.MaxHP;
   if (t.HP >= t.Attributes.hp) {
     t.HP = t.Attributes.hp;
     t.UnderConstruction = false;
