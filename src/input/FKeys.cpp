@@ -14,6 +14,7 @@
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
+#include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
@@ -75,9 +76,14 @@ void KeyCommand(int code) {
   } else if (code == VK::F2) {
     CreateUnitUnderPointer();
   } else if (code == VK::F4) {
-    if (FirstSelectedIs(CreatureTypeName)) {
-      TUnit& u = *Selection.front();
-      if (!u.Attributes.spells.empty()) Cast(u, u, *u.Attributes.spells[0]);
+    if (FirstSelectedIs(CreatureTypeName) && !Selection.front()->Attributes.spells.empty()) {
+      TCommand cast;  // the first spell on itself
+      cast.Kind = TCommandKind::Cast;
+      cast.Player = PlayerId;
+      cast.Units = {Selection.front()->Id};
+      cast.Target = Selection.front()->Id;
+      cast.Value = 0;
+      SubmitCommand(cast);
     }
   } else if (code == VK::F5) {
     if (Selection.size() == 1) SendDamageRequest(Selection.front()->Id, 500);
@@ -100,8 +106,11 @@ void KeyCommand(int code) {
     }
   } else if (code == VK::Delete) {
     if (!Selection.empty()) {
-      TUnit& u = *Selection.front();
-      ApplyDamage(u, static_cast<int32_t>(std::nearbyint(u.HP + 1.0)));
+      TCommand destroy;
+      destroy.Kind = TCommandKind::Delete;
+      destroy.Player = PlayerId;
+      destroy.Units = {Selection.front()->Id};
+      SubmitCommand(destroy);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "input/FKeys.h"
 #include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
+#include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/Fmap.h"
@@ -105,12 +106,13 @@ void PlaceBuilding() {
     return;
   }
   Mouse.Placing = false;
-  TUnit& builder = *Selection.front();
-  TUnit& building = CreateUnit(CellSize * cx, CellSize * cy, type, builder.Owner);
-  Order o;
-  o.Kind = OrderBuild;
-  o.Target = &building;
-  SetOrder(builder, o);
+  TCommand place;
+  place.Kind = TCommandKind::PlaceBuilding;
+  place.Player = PlayerId;
+  place.Units = {Selection.front()->Id};
+  place.Cell = {cx, cy};
+  place.Value = static_cast<int32_t>(BuildingTypeEntry);
+  SubmitCommand(place);
 }
 
 void CancelPointerModes(const TUnit&) {
@@ -180,9 +182,14 @@ void LeftButtonUp() {
     if (Mouse.AbilityTargeting) {
       // No caster when the selection emptied meanwhile: nothing is cast.
       TUnit* target = HitUnit(Mouse.Hits.front());
-      if (!Selection.empty() && target) {
-        TUnit& caster = *Selection.front();
-        if (caster.Attributes.spells.size() > 1) Cast(caster, *target, *caster.Attributes.spells[1]);
+      if (!Selection.empty() && target && Selection.front()->Attributes.spells.size() > 1) {
+        TCommand cast;
+        cast.Kind = TCommandKind::Cast;
+        cast.Player = PlayerId;
+        cast.Units = {Selection.front()->Id};
+        cast.Target = target->Id;
+        cast.Value = 1;  // the second spell
+        SubmitCommand(cast);
       }
       Mouse.AbilityTargeting = false;
     } else if (!Mouse.Placing) {
@@ -201,22 +208,18 @@ void RightButtonDown() {
   }
   if (Mouse.GroundX < 0 || Mouse.GroundY < 0) return;
   TUnit* target = Mouse.Hovering && !Mouse.Hits.empty() ? HitUnit(Mouse.Hits.front()) : nullptr;
-  const bool shift = ShiftHeld();
-  // Copy: an order may not change the selection, but keep the walk independent of it.
-  const std::vector<TUnit*> selected = Selection;
-  for (TUnit* u : selected) {
-    if (IsBuilding(*u)) continue;
-    Order o;
-    if (target && target != u) {
-      o.Target = target;
-      if (target->Owner != u->Owner) o.Kind = OrderAttack;
-      else if (u->Attributes.repairer && IsBuilding(*target)) o.Kind = OrderBuild;
-      else o.Kind = OrderFollow;
-    } else {
-      o.Kind = OrderMove;
-      o.Cell = {Mouse.GroundX / CellSize, Mouse.GroundY / CellSize};
-    }
-    if (shift && u->CurrentOrder.Kind != OrderNone) QueueOrder(*u, o);
-    else SetOrder(*u, o);
+  // Every selected unit gets its own order on the target, or to the cell
+  // (ApplyCommand, world/FCommands.cpp); a large selection goes in parts.
+  TCommand order;
+  order.Kind = TCommandKind::Order;
+  order.Player = PlayerId;
+  order.Queue = ShiftHeld();
+  order.Target = target ? target->Id : -1;
+  order.Cell = {Mouse.GroundX / CellSize, Mouse.GroundY / CellSize};
+  for (size_t first = 0; first < Selection.size(); first += MaxCommandUnits) {
+    order.Units.clear();
+    for (size_t i = first; i < Selection.size() && i < first + MaxCommandUnits; ++i)
+      order.Units.push_back(Selection[i]->Id);
+    SubmitCommand(order);
   }
 }

@@ -26,3 +26,13 @@ std::string FileDigest(const std::string& fileName) {
   }
   return text;
 }
+
+std::array<uint8_t, 16> BytesDigest(std::span<const uint8_t> bytes) {
+  static_assert(MD5_DIGEST_SIZE == 16);
+  md5_ctx ctx;
+  md5_init(&ctx);
+  md5_update(&ctx, bytes.size(), bytes.data());
+  std::array<uint8_t, 16> digest{};
+  md5_digest(&ctx, MD5_DIGEST_SIZE, digest.data());
+  return digest;
+}

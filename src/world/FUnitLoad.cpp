@@ -53,7 +53,10 @@ void WorldLog(const std::string& message, int level) {
   }
 }
 
+bool WarningsMuted = false;
+
 void SetWarning(const std::string& text) {
+  if (WarningsMuted) return;
   Warning.Text = text;
   Warning.Time = static_cast<double>(WorldClock->Now);
 }

@@ -69,8 +69,11 @@ TUnit* FindUnit(int32_t id);
 // True when u is not in group g; g above 9 raises "Range check error".
 bool NotInGroup(const TUnit& u, int32_t g);
 
-// Sets the warning text, stamped with Now.
+// Sets the warning text, stamped with Now; nothing while WarningsMuted.
 void SetWarning(const std::string& text);
+// Set while a shared game carries out another player's command: a refusal's
+// warning shows only to the player who gave the command.
+extern bool WarningsMuted;
 
 // One step of the world, once per frame.
 void UpdateGame();
