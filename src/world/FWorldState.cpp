@@ -372,6 +372,16 @@ std::string LoadWorld(std::span<const uint8_t> bytes, const TDigest& digest, int
   return {};
 }
 
+void ShiftWorldTime(int64_t delta) {
+  for (const auto& u : Units) {
+    u->LastPathTime += delta;
+    u->LastStrikeTime += delta;
+    if (u->BlockedSince >= 0) u->BlockedSince += delta;
+    for (TTimerEffect& e : u->Effects) e.Expiry += static_cast<double>(delta);
+  }
+  Warning.Time += static_cast<double>(delta);
+}
+
 uint64_t WorldHash() {
   THasher h;
   h.I64(WorldClock->Now);

@@ -49,6 +49,10 @@ std::vector<uint8_t> SaveWorld(const TDigest& digest);
 // referred to the units replaced).
 std::string LoadWorld(std::span<const uint8_t> bytes, const TDigest& digest, int64_t& worldNow);
 
+// Moves every time the world keeps (strikes, route refreshes, blocking,
+// effects, the warning) by delta ms: the world changes clocks.
+void ShiftWorldTime(int64_t delta);
+
 // A 64-bit hash of the shared world (the saved fields, Label aside, and each
 // unit's footprint occupants), computed without building the bytes.
 uint64_t WorldHash();

@@ -1,0 +1,111 @@
+// Shared games: one world on every screen. Copies of this program that join
+// one another share their world turn by turn: every world-changing command
+// goes to the host (the server the copy joined), the host stamps it with the
+// turn at which every copy carries it out, a short delay ahead, and relays
+// every turn, possibly empty, to every member. A copy runs a turn only once
+// it has it: it waits (drawing on) or catches up with several steps a frame.
+// A newcomer receives the host's world first, in chunks, then the turns.
+// Copies compare world hashes every few seconds; a copy that differs gets the
+// host's world again. The nine kinds of the basic protocol stay as they are;
+// a copy that speaks only those ignores these kinds and still chats and
+// creates units with the host.
+//
+// Wire (kinds 10 and up, little-endian, each datagram at most 1024 bytes so
+// it passes the receive of every copy). Every datagram:
+//   0: kind i32, 4: session u32 (chosen by the host; 0 in a Hello)
+//   10 Hello     member -> host     8: version u32, 12: definitions digest (16)          28 bytes
+//   11 Refuse    host -> member     8: reason u32 (1 other definitions, 2 other version)  12 bytes
+//   12 Chunk     host -> member     8: world turn i32, 12: world size u32,
+//                                   16: chunk index u16, 18: chunk count u16, 20: bytes (up to 960)
+//   13 Turns     host -> member     8: commands received from the member u32,
+//                                   12: first turn i32, 16: turn count u16, 18: 0 u16,
+//                                   20: per turn: command count u8, the commands (world/FCommands.h)
+//   14 Ack       member -> host     8: turns held, all up to this one i32, 12: last turn run i32,
+//                                   16: world turn being received i32, 20: chunk count u16,
+//                                   22: bitmap bytes u16, 24: bitmap of the chunks held
+//   15 Commands  member -> host     8: sequence number of the first u32, 12: count u8, 13: 0 (3),
+//                                   16: the commands
+//   16 Hash      member -> host     8: turn i32, 12: world hash u64                         20 bytes
+//   17 Diverged  host -> members    8: turn i32, 12: player i32                             16 bytes
+//   18 End       host -> members    (the host has left)                                       8 bytes
+// Delivery: turns are acknowledged by the highest turn up to which a member
+// holds all (cumulative), commands by the count the host has taken in order,
+// chunks by a bitmap; whatever is not acknowledged is sent again, and a copy
+// ignores what it already has, so losses, duplicates and reordering are
+// harmless. Hashes are sent once per report: the next report comes anyway.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "world/FCommands.h"
+
+enum TSessionKind : int32_t {
+  SessionHello = 10,
+  SessionRefuse = 11,
+  SessionChunk = 12,
+  SessionTurns = 13,
+  SessionAck = 14,
+  SessionCommands = 15,
+  SessionHash = 16,
+  SessionDiverged = 17,
+  SessionEnd = 18,
+};
+inline constexpr int32_t FirstSessionKind = SessionHello, LastSessionKind = SessionEnd;
+
+inline constexpr uint32_t SessionVersion = 1;
+inline constexpr size_t MaxSessionDatagram = 1024;
+inline constexpr int32_t CommandDelay = 6;        // turns between a command's arrival at the host and its turn
+inline constexpr int32_t HashEvery = 250;         // turns between world hash reports (4 s)
+inline constexpr int64_t SilenceLimit = 10000;    // ms of silence after which a peer is given up
+inline constexpr int32_t MaxLead = 62;            // turns the host runs ahead of its slowest member (1 s)
+
+// What a shared game needs of the transport and the console; the game's own
+// by default, a simulated network in tests.
+struct TSessionNet {
+  // Sends one datagram to the dotted address, without a console line (the
+  // turns flow every frame).
+  void (*Send)(const std::string& address, std::span<const uint8_t> bytes);
+  // A player-facing console line.
+  void (*Console)(const std::string& text);
+  // The address of the host (the server this copy joined) and this copy's
+  // player number, from the basic protocol's state.
+  std::string (*ServerAddress)();
+  // The team of the client at that address in this copy's client table; 0
+  // when it is not there.
+  int32_t (*ClientTeam)(const std::string& address);
+};
+extern TSessionNet SessionNet;
+extern const TSessionNet GameSessionNet;
+
+// Alone, host of a shared game, or member of one.
+enum class TSessionRole : uint8_t { Alone, Host, Member };
+TSessionRole SessionRole();
+bool InSharedGame();  // host or member with the host's world loaded
+// The turn run next (meaningful in a shared game).
+int32_t SessionTurn();
+// True while the host waits for a member that fell behind, or a member for
+// turns it has not received.
+bool SessionWaiting();
+
+// Each frame, in place of the world's update: alone, UpdateGame; in a shared
+// game, the steps that are due and held; plus the session's sends.
+void AdvanceWorld();
+
+// A datagram of kind 10 or more from that sender (dotted address).
+void HandleSessionDatagram(std::span<const uint8_t> d, const std::string& sender);
+
+// The basic protocol's events the session follows.
+// This copy got its client number from a server other than itself: it offers
+// to join that server's world.
+void SessionJoinedServer();
+// The client at that address left (its leave request): it leaves the turns.
+void SessionClientLeft(const std::string& address);
+// Whether the address is a member of this copy's shared game (the host sends
+// the basic relays of unit creation and damage to the others only).
+bool IsSessionMember(const std::string& address);
+// This copy quits: the members are told, or the host is left.
+void LeaveSession();
+
+// Back to a lone copy, forgetting any session (start-up, tests).
+void ResetSession();
