@@ -14,14 +14,14 @@
 #include <filesystem>
 
 #include "FrameFloor.h"
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 #include "app/FGlWindow.h"
-#include "app/FLogs.h"
-#include "app/FResolution.h"
+#include "base/FLogs.h"
+#include "display/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
@@ -29,7 +29,7 @@
 #include "render/FTerrain.h"
 #include "render/FView.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 #include <algorithm>
 #include <cmath>

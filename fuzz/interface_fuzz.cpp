@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 

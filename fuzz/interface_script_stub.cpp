@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"

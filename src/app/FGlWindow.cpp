@@ -1,3 +1,4 @@
+// App shell: program entry, main window, start-up and frame loop.
 // Program entry, main window, start-up sequence, frame loop and shutdown.
 #include "app/FGlWindow.h"
 
@@ -5,15 +6,15 @@
 
 #include <cstdio>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FLogs.h"
-#include "app/FResolution.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "display/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FTextures.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"

@@ -1,7 +1,8 @@
+// Assets layer: textures, models and fonts, read and kept.
 // GLF fonts: upload into texture 0 and drawing.
 #include <GL/gl.h>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "assets/FFonts.h"
 
 void LoadFont(GlfFont& font, const std::string& path) {

@@ -1,11 +1,12 @@
+// Assets layer: textures, models and fonts, read and kept.
 // Texture cache name list and the TGA decoder.
 #include "assets/FTextures.h"
 
 #include <optional>
 #include <utility>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 
 std::vector<std::string> TextureNames;
 

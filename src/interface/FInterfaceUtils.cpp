@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // Look-ups of interface elements by name, loading the interface with its
 // debug listing, and (below) layout and event delivery.
 #include "interface/FInterfaceUtils.h"
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
 #include "assets/FFonts.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"

@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // The interface registry, and the loader that reads interface XML files into
 // it: an element table of names and handlers walked over a pugixml document.
 //
@@ -20,9 +21,9 @@
 #include <optional>
 #include <system_error>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/FLua.h"
 

@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // The interface registry: the element classes and the three flat tables of
 // frames, textures and font strings the interface description is read into,
 // and the loader that reads interface XML files into them. Elements refer to

@@ -1,10 +1,11 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The network's calls into the game.
 #include "network/FNetWorld.h"
 
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

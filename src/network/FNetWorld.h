@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // What the network does to the rest of the game: console lines, unit
 // creation, damage and the local player number. The handlers of remote
 // datagrams go through these calls only, so the protocol can be run against

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // UDP endpoint over POSIX sockets.
 #include "network/FNetwork.h"
 

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The UDP endpoint: one non-blocking IPv4 socket bound to any address on the
 // game port, used for every datagram this copy sends and receives.
 #pragma once

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Client table.
 #include "network/FServer.h"
 
@@ -5,7 +6,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"

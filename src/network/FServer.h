@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The client table every copy keeps as a server: the copies that joined it,
 // in joining order, itself first. Relays go to every client in it.
 #pragma once

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Message protocol: wire format, send operations, receiving and handlers.
 //
 // Wire format. No header, length, sequence number or checksum; integers are
@@ -30,8 +31,8 @@
 #include <array>
 #include <exception>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The request-and-relay protocol: a copy sends requests to its server, the
 // server relays them to every client of its table (itself included), and
 // every copy applies the relays it receives from its server.
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 
 // This copy's slot in its server's client table; set by the client-number
 // notice (PlayerId follows it). zabu-lite never changes it.

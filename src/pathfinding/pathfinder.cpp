@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The A* path search.
 //
 // Expand is the hot loop. Its fast path gives exactly the results of the
@@ -31,7 +32,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 #include "pathfinding/pathfinder_local.h"
 
 namespace {

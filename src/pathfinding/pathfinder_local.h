@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The path search's internals: the cost map, the search state behind
 // Tpathfinder and the stages of FindPath. Only pathfinding and its tests and
 // benchmark include this; the world calls pathfinder.h.

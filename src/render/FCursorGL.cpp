@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The picking pass, the ground point under the pointer and the drawn cursor.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -6,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/FFPS.h"
-#include "app/FResolution.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"

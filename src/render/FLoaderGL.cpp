@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The model set, model drawing and unit drawing.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -7,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FResolution.h"
-#include "app/FUtils.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
+#include "base/FUtils.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
@@ -19,7 +20,7 @@
 #include "render/FView.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 std::vector<MdxModel> ModelSet;
 

@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // Lua host.
 //
 // Debian's Lua 5.1 is C: its errors are longjmps. Every call into the state
@@ -15,8 +16,8 @@
 #include <memory>
 #include <system_error>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "scripting/FLuaFunctions.h"
 
 bool ScriptingReady = false;

@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The Lua host: the one script state, the running of chunks and script files
 // with their error reports, globals set before handlers run, and the route
 // by which log and console lines reach the interface script's "AddLine".
@@ -20,7 +21,7 @@ extern bool ScriptingReady;
 // Clears the flag and takes the forwarder out of the log's line sink (the
 // first step of start-up; tests).
 void ResetScripting();
-// Sets the flag and installs ForwardLine as the line sink (app/FLogs.h), so
+// Sets the flag and installs ForwardLine as the line sink (base/FLogs.h), so
 // the log and the console reach the scripts without knowing of them.
 void SetScriptingReady();
 

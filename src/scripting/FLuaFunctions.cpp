@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The script functions.
 //
 // Each function is a plain C++ body called through Guarded, which catches
@@ -17,7 +18,7 @@
 #include <limits>
 #include <string>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"

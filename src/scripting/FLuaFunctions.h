@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The functions the program offers to interface scripts, registered as
 // globals of the script state. They reach the game only through ScriptWorld
 // (scripting/FScriptWorld.h) and the interface elements only through the

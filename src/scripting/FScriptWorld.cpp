@@ -1,11 +1,12 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The script functions' calls into the game.
 #include "scripting/FScriptWorld.h"
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FKeyState.h"
-#include "app/FPlatform.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FKeyState.h"
+#include "base/FPlatform.h"
+#include "base/FConsole.h"
 #include "network/FTransmit.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"

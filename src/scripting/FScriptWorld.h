@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // What the script functions reach of the rest of the game: units by id, the
 // selection, the frame rate, the player number, chat and joining, the Ctrl
 // key and the clipboard. The Lua API goes through these calls only, so the

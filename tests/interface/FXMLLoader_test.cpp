@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/FFonts.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/ScriptFixture.h"
 

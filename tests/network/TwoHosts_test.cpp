@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "NetFixture.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

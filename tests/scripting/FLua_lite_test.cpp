@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
+#include "base/FConsole.h"
 #include "scripting/FLua.h"
 #include "scripting/FScriptWorld.h"
 #include "scripting/ScriptFixture.h"

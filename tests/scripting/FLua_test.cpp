@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FLogs.h"
+#include "base/FConsole.h"
 #include "scripting/ScriptFixture.h"
 #include "support/TempDir.h"
 

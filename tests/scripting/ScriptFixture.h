@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"
 #include "scripting/FScriptWorld.h"

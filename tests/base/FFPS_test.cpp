@@ -1,4 +1,4 @@
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 
 #include <gtest/gtest.h>
 

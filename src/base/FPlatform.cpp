@@ -1,5 +1,6 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // The headless answers and the termination flag.
-#include "app/FPlatform.h"
+#include "base/FPlatform.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
+// Display layer: the display mode, the GL context and the viewport drawn on.
 // Display settings and the decisions taken from them.
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 
 SDL_Window* ModelFrame = nullptr;
 TDisplaySettings DisplaySettings;

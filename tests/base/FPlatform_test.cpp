@@ -1,6 +1,6 @@
 // The platform seam without a window: what the game sees before the shell
 // installs SDL, and the error path every start-up step and handler takes.
-#include "app/FPlatform.h"
+#include "base/FPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FKeyState.h"
+#include "base/FKeyState.h"
 
 namespace {
 

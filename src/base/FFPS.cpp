@@ -1,10 +1,11 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Frame clock.
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 
 #include <chrono>
 #include <limits>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 TFrameClock FrameClock;
 

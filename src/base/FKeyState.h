@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Key codes, key bindings and key-state queries, usable by every layer.
 //
 // Inside the game keys are Windows virtual-key numbers (letters 65-90, digits

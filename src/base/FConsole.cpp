@@ -1,10 +1,11 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // The chat console's line store.
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 
 #include <algorithm>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
 
 std::array<std::string, ConsoleLineCount> ConsoleLines;
 

@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // The log file "Logs/log.txt": created anew at start, one entry appended and
 // flushed per call (open, write, close), so it is complete even after a crash.
 #pragma once

@@ -1,6 +1,6 @@
 // The shared helpers: errors, data paths, whole-file reads, text comparison
 // and little-endian numbers.
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 #include <gtest/gtest.h>
 

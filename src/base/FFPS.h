@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Frame clock: the program's one notion of "now" for game logic, and the
 // measured frame rate. Headless: the tick source can be replaced by tests.
 #pragma once

@@ -1,8 +1,8 @@
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 
 #include <gtest/gtest.h>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 
 #include <filesystem>
 #include <regex>

@@ -1,5 +1,6 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Shared helpers: errors, data files, text comparison, little-endian numbers.
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 #include <algorithm>
 #include <bit>

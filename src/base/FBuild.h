@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // The build switch: zabu and zabu-lite are the same sources compiled with
 // ZABU_LITE 0 or 1. Code asks LiteBuild instead of testing the macro.
 #pragma once

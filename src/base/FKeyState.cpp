@@ -1,7 +1,8 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Key bindings and key-state queries.
-#include "app/FKeyState.h"
+#include "base/FKeyState.h"
 
-#include "app/FPlatform.h"
+#include "base/FPlatform.h"
 
 std::array<int32_t, KeyBindingCount> KeyBindings{};
 

@@ -1,3 +1,4 @@
+// Display layer: the display mode, the GL context and the viewport drawn on.
 // The display mode of the main window and the OpenGL rendering context.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -6,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 #include "assets/FFonts.h"
 
 TGlTextureUnitProc ActiveTextureARB = nullptr;

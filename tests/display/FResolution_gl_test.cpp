@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FGlWindow.h"
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Log file.
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 
 TLineSink LineSink = nullptr;
 

@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // Small helpers every layer shares: the two checked-arithmetic errors, data
 // file names and whole-file reads, letter-case-blind comparison, and
 // little-endian numbers from a bounded buffer. Standard library only (no SDL,

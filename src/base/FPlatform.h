@@ -1,3 +1,4 @@
+// Base layer: what every layer uses (log, console, clock, platform seam, helpers).
 // What the game asks of the window system: key state, clipboard, message box,
 // and the end of the frame loop.
 //

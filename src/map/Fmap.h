@@ -1,3 +1,4 @@
+// Map grid layer: the cells the world stands on, read by path search and world.
 // The map grid: one tile per cell, recording which unit's footprint covers it.
 // Placement, movement and the path search consult it to keep units apart.
 #pragma once
@@ -5,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 
 struct TUnit;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 
 namespace {
 

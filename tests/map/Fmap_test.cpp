@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "WorldFixture.h"
+#include "world/WorldFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 
 #include <gtest/gtest.h>
 

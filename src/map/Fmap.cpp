@@ -1,10 +1,11 @@
+// Map grid layer: the cells the world stands on, read by path search and world.
 // The map grid and footprint placement.
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 Tmap Map;
 

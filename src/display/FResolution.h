@@ -1,3 +1,4 @@
+// Display layer: the display mode, the GL context and the viewport drawn on.
 // Display settings and mode decisions (headless), the display mode itself and
 // the one OpenGL rendering context (FResolutionGL.cpp).
 #pragma once
