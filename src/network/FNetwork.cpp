@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include "network/FNetWorld.h"
-#include "network/FServer.h"
-#include "network/FTransmit.h"
 
 uint16_t NetworkPort = 240;
 std::unique_ptr<TNetwork> Network;
@@ -105,32 +103,15 @@ void TNetwork::SendTo(const std::string& address, const uint8_t* data, std::size
     NetWorld.ConsoleLine(std::to_string(n) + " bytes sent to " + AddressText(destination));
 }
 
-void TNetwork::Close() {
+void TNetwork::ShutdownSending() {
   if (NetworkSocket >= 0) shutdown(NetworkSocket, SHUT_WR);
-  while (PollNetwork() != -1) NetWorld.ConsoleLine("Cleaning Socket...");
+}
+
+void TNetwork::Close() {
   if (socketHandle >= 0) close(socketHandle);
   socketHandle = -1;
   NetworkSocket = -1;
   NetWorld.ConsoleLine("Connection closed");
-}
-
-void StartNetwork() {
-  Network = TNetwork::Create();
-  CreateClientTable();
-}
-
-void StopNetwork() {
-  if (!Network) return;
-  Network->Close();
-  Network.reset();
-}
-
-void ResetNetwork() {
-  Network.reset();
-  NetworkSocket = -1;
-  ClientNumber = 0;
-  ServerAddress = OwnAddress = "127.0.0.1";
-  ClientTab = TClientTab{};
 }
 
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length) {

@@ -26,6 +26,16 @@ struct TClientTab {
 
 extern TClientTab ClientTab;
 
+// What the table asks of the protocol above it, which defines it
+// (FTransmit.cpp): the table only keeps the clients, the protocol speaks to them.
+struct TClientTableProtocol {
+  // Sets the server and own addresses to "127.0.0.1" (a new table).
+  void (*ResetAddresses)();
+  // The client-number notice that tells a client its slot.
+  void (*SendClientNumber)(const std::string& address, int32_t slot);
+};
+extern const TClientTableProtocol ClientTableProtocol;
+
 // Frees every slot ("Array of clients created"), sets the server and own
 // addresses to "127.0.0.1" and adds this copy as slot 0.
 void CreateClientTable();

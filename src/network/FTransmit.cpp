@@ -42,6 +42,15 @@ std::string ServerAddress = "127.0.0.1";
 std::string OwnAddress = "127.0.0.1";
 
 namespace {
+void ResetAddresses() { ServerAddress = OwnAddress = "127.0.0.1"; }
+}  // namespace
+
+const TClientTableProtocol ClientTableProtocol{
+    .ResetAddresses = ResetAddresses,
+    .SendClientNumber = SendClientNumber,
+};
+
+namespace {
 
 // Field offsets and record sizes.
 constexpr std::size_t KindSize = 4, IntSize = 4;
@@ -355,4 +364,25 @@ int PollNetwork() {
   }
   HandleDatagram(std::span<const uint8_t>(ReceiveBuffer.data(), static_cast<std::size_t>(n)), sender);
   return 1;
+}
+
+void StartNetwork() {
+  Network = TNetwork::Create();
+  CreateClientTable();
+}
+
+void StopNetwork() {
+  if (!Network) return;
+  Network->ShutdownSending();
+  while (PollNetwork() != -1) NetWorld.ConsoleLine("Cleaning Socket...");
+  Network->Close();
+  Network.reset();
+}
+
+void ResetNetwork() {
+  Network.reset();
+  NetworkSocket = -1;
+  ClientNumber = 0;
+  ResetAddresses();
+  ClientTab = TClientTab{};
 }

@@ -112,6 +112,20 @@ bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender);
 // remote datagram never raises out of here: a failing handler is logged.
 void HandleDatagram(std::span<const uint8_t> d, uint32_t sender);
 
+// ---- The network's life -----------------------------------------------------
+
+// Start-up: creates the network object (the socket, FNetwork.h), then the
+// client table.
+void StartNetwork();
+// Closing: shuts sending down, handles every datagram still waiting
+// (PollNetwork, "Cleaning Socket..." after each), closes the socket
+// ("Connection closed") and destroys the network object. Safe without one.
+void StopNetwork();
+// Drops the endpoint without closing it politely (nothing is drained or
+// reported) and returns the protocol state to its start: client number 0,
+// both addresses "127.0.0.1", every slot of the client table free. Tests.
+void ResetNetwork();
+
 // Receives and handles at most one datagram. -1: nothing waiting; 0: an
 // empty datagram ("Received zero"); 1: otherwise, handled or not.
 int PollNetwork();

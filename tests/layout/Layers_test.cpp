@@ -143,6 +143,23 @@ TEST(Layers, EveryFolderIsInOneLayer) {
   for (const auto& [f, n] : named) EXPECT_TRUE(folders.count(f)) << "no folder src/" << f;
 }
 
+// Inside the network the includes run one way too: protocol -> client table
+// -> socket (FNetWorld.h, the seam to the game, is usable by all three).
+TEST(Layers, NetworkIncludesRunProtocolTableSocket) {
+  const std::vector<std::string> order = {"network/FNetwork", "network/FServer", "network/FTransmit"};
+  const auto rank = [&](const std::string& path) {
+    const std::string stem = path.substr(0, path.rfind('.'));
+    const auto at = std::find(order.begin(), order.end(), stem);
+    return at == order.end() ? -1 : static_cast<int>(at - order.begin());
+  };
+  const fs::path root = SourceRoot();
+  for (const std::string& from : SourceFiles(root)) {
+    const int rf = rank(from);
+    if (rf < 0) continue;
+    for (const std::string& to : QuotedIncludes(root / from)) EXPECT_LE(rank(to), rf) << from << " -> " << to;
+  }
+}
+
 // Each file opens with its layer's job, so a file read alone says where it sits.
 TEST(Layers, EveryFileOpensWithItsLayersJob) {
   const fs::path root = SourceRoot();
