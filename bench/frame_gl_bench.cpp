@@ -28,6 +28,7 @@
 #include "render/FLoader.h"
 #include "render/FTerrain.h"
 #include "render/FView.h"
+#include "scripting/FLua.h"
 #include "world/FUnitLoad.h"
 #include "map/Fmap.h"
 
@@ -59,6 +60,7 @@ bool SetUpOnce() {
   LoadModelSet();
   LoadDefaultFont();
   CreateFontCache();
+  ScriptHost = LuaScriptHost;
   LoadInterface();  // the game's own: console, HUD, and the unit panel while units are selected
   WriteWelcomeText();
   Mouse.X = 640;

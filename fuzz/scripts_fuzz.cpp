@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DefaultFont.StartChar = 32;
   DefaultFont.EndChar = 126;
   DefaultFont.Chars.assign(95, GlfChar{8.0f / 256, 14.0f / 256, 0, 0, 0, 0});
+  ScriptHost = LuaScriptHost;
   return 0;
 }
 

@@ -51,7 +51,8 @@ void InstallSdlPlatform() { Platform = TPlatform{SdlKeyState, SdlClipboardText, 
 // Start-up sequence. Every subsystem is set up here, in this order; an error
 // ends the sequence at the failing step (the caller shows it).
 void FormCreate() {
-  ResetScripting();              // 1. nothing reaches the interface script yet
+  ScriptHost = LuaScriptHost;    // 1. the interface runs its scripts in Lua;
+  ResetScripting();              //    nothing reaches the interface script yet
                                  // 2. idle/activation handlers: the loop in RunApplication
   SetDisplayDefaults();          // 3. display defaults and mode
   ResetPointer();                // 4. no placement, targeting or click pending;

@@ -12,8 +12,8 @@
 #include "base/FBuild.h"
 #include "base/FLogs.h"
 #include "assets/FFonts.h"
+#include "interface/FScriptHost.h"
 #include "interface/FXMLLoader.h"
-#include "scripting/FLua.h"
 
 namespace {
 
@@ -37,8 +37,6 @@ std::optional<int32_t> FindFontString(std::string_view name) {
 // ---- Loading ----------------------------------------------------------------
 
 namespace {
-
-bool Reloading = false;  // LoadInterface under way
 
 void ListFrame(int32_t frame, const std::string& prefix, size_t depth) {
   // Each line may run the interface's "AddLine"; every element is fetched
@@ -82,23 +80,15 @@ void ListFrame(int32_t frame, const std::string& prefix, size_t depth) {
 
 }  // namespace
 
+// Only the start-up and the F1 command load: no script function can, so a
+// load never runs under another.
 void LoadInterface() {
-  // A script run by the load (an "OnLoad", "AddLine") must not pull the
-  // registry from under it.
-  if (Reloading || InterfaceFileLoading()) {
-    WriteLog("Error: the interface cannot be reloaded while it loads", 0);
-    return;
-  }
-  Reloading = true;
-  struct TDone {
-    ~TDone() { Reloading = false; }
-  } done;
   ResetInterface();
   // The element table of names and handlers is fixed (FXMLLoader.cpp).
-  RestartScripting();
+  ScriptHost.Restart();
   LoadInterfaceFile(InterfaceRootFile);
   WriteLog("Interface Loaded", 0);
-  SetScriptingReady();
+  ScriptHost.SetReady();
   ListInterface(0, "-");
 }
 
@@ -125,7 +115,7 @@ void RunForEveryFrame(std::string ScriptsType::*handler) {
     const FrameType& f = *FrameTable[i];
     if (f.hidden || f.virtual_ || (f.scripts.*handler).empty()) continue;
     const std::string text = f.scripts.*handler;  // the frame's text may change while it runs
-    RunChunk(text);
+    ScriptHost.RunChunk(text);
   }
 }
 
@@ -187,7 +177,7 @@ void PrepareInterfaceFrame(int32_t index, TInterfaceDrawList& list) {
   if (FrameTable[i]->hidden || FrameTable[i]->virtual_) return;
   if (!FrameTable[i]->scripts.OnUpdate.empty()) {
     const std::string text = FrameTable[i]->scripts.OnUpdate;
-    RunChunk(text);
+    ScriptHost.RunChunk(text);
   }
   FrameType& f = *FrameTable[i];
   if (index != 0) LayoutComponent(f);
@@ -215,13 +205,13 @@ void PrepareInterfaceFrame(int32_t index, TInterfaceDrawList& list) {
 }
 
 void DeliverKeyPress(int32_t code) {
-  SetGlobalNumber("arg1", code);
+  ScriptHost.SetGlobalNumber("arg1", code);
   RunForEveryFrame(&ScriptsType::OnKeyDown);
 }
 
 void DeliverEvent(int32_t event) {
   if constexpr (LiteBuild) return;  // zabu-lite has no interface events at all
-  SetGlobalNumber("event", event);
+  ScriptHost.SetGlobalNumber("event", event);
   RunForEveryFrame(&ScriptsType::OnEvent);
 }
 

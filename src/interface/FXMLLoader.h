@@ -107,12 +107,8 @@ extern std::vector<int32_t> OpenFrameStack;
 // Discards every element: the frame table becomes one fresh root frame
 // ("Interface", 1600 x 1200, anchored TOPLEFT to itself), the texture and
 // font string tables become empty, the open-frame stack holds the root alone.
-// Counts as a new generation of the registry (InterfaceGeneration).
+// Never called while a file loads (no script can reach it).
 void ResetInterface();
-
-// Bumped by every ResetInterface. A load that sees it change under a script
-// it ran stops reading: its indices belong to a registry that is gone.
-extern uint64_t InterfaceGeneration;
 
 // ---- Loader -------------------------------------------------------------------
 // Bounds that keep hostile or looping data from exhausting the stack or the
@@ -161,6 +157,3 @@ void HandleElement(const pugi::xml_node& node);
 // OpenFrameStack's size).
 void InheritFrame(int32_t target, int32_t templ);
 
-// True while an interface file is being read (LoadInterface refuses to
-// reload from under a script that a load is running).
-bool InterfaceFileLoading();

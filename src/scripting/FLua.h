@@ -12,7 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "interface/FScriptHost.h"
+
 struct lua_State;
+
+// The interface's script host (interface/FScriptHost.h): the functions below,
+// installed by the shell at start-up (and by tests that run real scripts).
+extern const TScriptHost LuaScriptHost;
 
 // Set once the interface has loaded; while set, log and console lines are
 // handed to the script function "AddLine".

@@ -49,10 +49,7 @@ const std::vector<TLayer>& Layers() {
 
 // Upward arrows that are allowed, each with its reason: "from -> to".
 const std::map<std::string, std::string>& Exceptions() {
-  static const std::map<std::string, std::string> allowed = {
-      {"interface/FInterfaceUtils.cpp -> scripting/FLua.h", "loading and event delivery run the script host directly"},
-      {"interface/FXMLLoader.cpp -> scripting/FLua.h", "handlers and included scripts run on the script host directly"},
-  };
+  static const std::map<std::string, std::string> allowed = {};
   return allowed;
 }
 

@@ -116,6 +116,7 @@ class ScriptTest : public ::testing::Test {
     ResetInterface();
     TFakeGame::Reset();
     ScriptWorld = TFakeGame::World;
+    ScriptHost = LuaScriptHost;
     RestartScripting();
   }
   void TearDown() override {
@@ -123,6 +124,7 @@ class ScriptTest : public ::testing::Test {
     ResetScripting();
     LineSink = nullptr;
     ScriptWorld = GameScriptWorld;
+    ScriptHost = NoScriptHost;
   }
 
   // The messages logged since the last call.
