@@ -49,19 +49,19 @@ std::optional<TScriptUnit> FakeUnit(int32_t id) {
 }
 
 const TScriptWorld FakeWorld{
-    FakeUnit,
-    [] { return int32_t{2}; },
-    [](int32_t position) -> std::optional<int32_t> {
+    .FindUnit = FakeUnit,
+    .SelectionCount = [] { return int32_t{2}; },
+    .SelectedUnitId = [](int32_t position) -> std::optional<int32_t> {
       if (position < 0 || position >= 2) return std::nullopt;
       return position + 1;
     },
-    [] { return int32_t{60}; },
-    [] { return int32_t{1}; },
-    [](const std::string&) {},
-    [](const std::string&, const std::string&) {},
-    [] { return false; },
-    [] { return std::string("clip"); },
-    [] { return std::string("Not enough mana"); },
+    .Fps = [] { return int32_t{60}; },
+    .PlayerId = [] { return int32_t{1}; },
+    .SendChat = [](const std::string&) {},
+    .SetServer = [](const std::string&, const std::string&) {},
+    .ControlDown = [] { return false; },
+    .ClipboardText = [] { return std::string("clip"); },
+    .WarningText = [] { return std::string("Not enough mana"); },
 };
 
 constexpr int HookEvery = 100;       // instructions between two hook calls

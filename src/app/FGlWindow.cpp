@@ -45,7 +45,9 @@ std::string SdlClipboardText() {
 
 }  // namespace
 
-void InstallSdlPlatform() { Platform = TPlatform{SdlKeyState, SdlClipboardText, SdlMessageBox}; }
+void InstallSdlPlatform() {
+  Platform = TPlatform{.KeyDown = SdlKeyState, .ClipboardText = SdlClipboardText, .ShowMessage = SdlMessageBox};
+}
 
 // ---------------------------------------------------------------------------
 // Start-up sequence. Every subsystem is set up here, in this order; an error

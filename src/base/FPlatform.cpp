@@ -14,7 +14,7 @@ bool Terminating = false;
 
 }  // namespace
 
-const TPlatform HeadlessPlatform{NoKeyDown, NoClipboard, NoMessageBox};
+const TPlatform HeadlessPlatform{.KeyDown = NoKeyDown, .ClipboardText = NoClipboard, .ShowMessage = NoMessageBox};
 TPlatform Platform = HeadlessPlatform;
 
 void RequestTermination() { Terminating = true; }

@@ -40,5 +40,11 @@ void GameSetPlayerId(int32_t id) { PlayerId = id; }
 
 }  // namespace
 
-const TNetWorld GameNetWorld{ConsoleAddLine, GameCanCreateUnit, GameCreateUnit, GameDamageUnit, GameSetPlayerId};
+const TNetWorld GameNetWorld{
+    .ConsoleLine = ConsoleAddLine,
+    .CanCreateUnit = GameCanCreateUnit,
+    .CreateUnit = GameCreateUnit,
+    .DamageUnit = GameDamageUnit,
+    .SetPlayerId = GameSetPlayerId,
+};
 TNetWorld NetWorld = GameNetWorld;

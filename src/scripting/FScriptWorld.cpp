@@ -60,8 +60,16 @@ std::string GameWarningText() { return Warning.Text; }
 
 }  // namespace
 
-const TScriptWorld GameScriptWorld{GameFindUnit,  GameSelectionCount, GameSelectedUnitId,
-                                   GameFps,       GamePlayerId,       GameSendChat,
-                                   GameSetServer, GameControlDown,    GameClipboardText,
-                                   GameWarningText};
+const TScriptWorld GameScriptWorld{
+    .FindUnit = GameFindUnit,
+    .SelectionCount = GameSelectionCount,
+    .SelectedUnitId = GameSelectedUnitId,
+    .Fps = GameFps,
+    .PlayerId = GamePlayerId,
+    .SendChat = GameSendChat,
+    .SetServer = GameSetServer,
+    .ControlDown = GameControlDown,
+    .ClipboardText = GameClipboardText,
+    .WarningText = GameWarningText,
+};
 TScriptWorld ScriptWorld = GameScriptWorld;

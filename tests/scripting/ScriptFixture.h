@@ -49,26 +49,28 @@ struct TFakeGame {
 };
 
 inline const TScriptWorld TFakeGame::World{
-    [](int32_t id) -> std::optional<TScriptUnit> {
+    .FindUnit = [](int32_t id) -> std::optional<TScriptUnit> {
       for (const TScriptUnit& u : Units)
         if (u.Id == id) return u;
       return std::nullopt;
     },
-    [] { return static_cast<int32_t>(Selection.size()); },
-    [](int32_t position) -> std::optional<int32_t> {
+    .SelectionCount = [] { return static_cast<int32_t>(Selection.size()); },
+    .SelectedUnitId = [](int32_t position) -> std::optional<int32_t> {
       if (position < 0 || static_cast<size_t>(position) >= Selection.size()) return std::nullopt;
       return Selection[static_cast<size_t>(position)];
     },
-    [] { return Fps; },
-    [] { return PlayerId; },
-    [](const std::string& text) {
-      if (ThrowOnSend) throw std::runtime_error("send failed");
-      Calls.push_back("chat:" + text);
-    },
-    [](const std::string& server, const std::string& own) { Calls.push_back("server:" + server + "," + own); },
-    [] { return ControlDown; },
-    [] { return Clipboard; },
-    [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
+    .Fps = [] { return Fps; },
+    .PlayerId = [] { return PlayerId; },
+    .SendChat =
+        [](const std::string& text) {
+          if (ThrowOnSend) throw std::runtime_error("send failed");
+          Calls.push_back("chat:" + text);
+        },
+    .SetServer = [](const std::string& server,
+                    const std::string& own) { Calls.push_back("server:" + server + "," + own); },
+    .ControlDown = [] { return ControlDown; },
+    .ClipboardText = [] { return Clipboard; },
+    .WarningText = [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
 };
 
 // The messages of Logs/log.txt, without time stamps and level words.
