@@ -62,6 +62,10 @@ const TScriptWorld FakeWorld{
     .ControlDown = [] { return false; },
     .ClipboardText = [] { return std::string("clip"); },
     .WarningText = [] { return std::string("Not enough mana"); },
+    .AbilityName = [](int32_t id) -> std::optional<std::string> {
+      if (id < 0 || id > 5) return std::nullopt;
+      return "Ability" + std::to_string(id);
+    },
 };
 
 constexpr int HookEvery = 100;       // instructions between two hook calls

@@ -68,12 +68,12 @@ bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TT
 bool ReadTGA(const std::string& fileName, TTgaImage& image) {
   const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(fileName);
   if (!bytes) {
-    WriteLog("File not found  - " + fileName, 0);
+    ReportError("File not found  - " + fileName);
     return false;
   }
   std::string refusal;
   if (!DecodeTGA(bytes->data(), bytes->size(), fileName, image, refusal)) {
-    WriteLog(refusal, 0);
+    ReportError(refusal);
     return false;
   }
   return true;

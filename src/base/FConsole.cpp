@@ -9,10 +9,13 @@
 
 std::array<std::string, ConsoleLineCount> ConsoleLines;
 
-void ConsoleAddLine(const std::string& text) {
+void ConsoleAddLine(const std::string& text, int level) {
   std::move_backward(ConsoleLines.begin(), ConsoleLines.end() - 1, ConsoleLines.end());
   ConsoleLines[0] = text;
-  if (LineSink) LineSink(text);
+  if (LineSink)
+    LineSink(text, level);
+  else
+    HoldLine(text, level);
 }
 
 // The console's first lines: how to play. zabu-lite frames them with blank lines.

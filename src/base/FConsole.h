@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FLogs.h"
+
 inline constexpr int ConsoleLineCount = 36;
 
 // The most recent console lines, newest at index 0; empty at start.
 extern std::array<std::string, ConsoleLineCount> ConsoleLines;
 
-// Stores the line (the oldest drops out) and hands it to the interface script.
-void ConsoleAddLine(const std::string& text);
+// Stores the line (the oldest drops out) and hands it to the interface script
+// with its level (base/FLogs.h: ConsoleLine, or TrafficLine for the network's
+// lines about datagrams sent), or holds it while no script takes lines.
+void ConsoleAddLine(const std::string& text, int level = ConsoleLine);
 
 // The start-up help on the console, one line per call (zabu-lite adds a
 // blank line after the first line and before the last).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +16,8 @@
 TLineSink LineSink = nullptr;
 
 namespace {
+
+std::deque<THeldLine> Held;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -57,11 +60,26 @@ void OpenLog() {
   WriteAll(f.get(), TimeStamp() + " Initialisation\r\n");
 }
 
-void WriteLog(const std::string& message, int level) {
-  // The sink first, before the file is opened: the scripts it reaches may log
-  // lines of their own, which must land whole, ahead of this one.
-  if constexpr (!LiteBuild)
-    if (LineSink) LineSink(message);
+void HoldLine(const std::string& text, int level) {
+  if (Held.size() == HeldLineLimit) Held.pop_front();
+  Held.push_back({text, level});
+}
+
+std::vector<THeldLine> TakeHeldLines() {
+  std::vector<THeldLine> lines(Held.begin(), Held.end());
+  Held.clear();
+  return lines;
+}
+
+namespace {
+
+// The sink first, before the file is opened: the scripts it reaches may log
+// lines of their own, which must land whole, ahead of this one.
+void Write(const std::string& message, int level, int lineLevel) {
+  if (!LiteBuild && LineSink)
+    LineSink(message, lineLevel);
+  else
+    HoldLine(message, lineLevel);
   // "r+b" rather than "ab": appending to a log that was never opened is an error.
   File f(std::fopen(LogFileName, "r+b"));
   if (!f) throw TLogIOError(std::string("I/O error opening ") + LogFileName + " : " + std::strerror(errno));
@@ -71,3 +89,11 @@ void WriteLog(const std::string& message, int level) {
   f.reset();
   if (level == 2) throw TLogError(message);
 }
+
+}  // namespace
+
+void WriteLog(const std::string& message, int level) {
+  Write(message, level, level == 1 ? WarningLine : level == 2 ? ErrorLine : DebugLine);
+}
+
+void ReportError(const std::string& message) { Write(message, 0, ErrorLine); }

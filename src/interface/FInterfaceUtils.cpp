@@ -22,7 +22,7 @@ std::optional<int32_t> FindByName(const std::vector<std::unique_ptr<T>>& table, 
                                   const char* kind) {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i]->name == name) return static_cast<int32_t>(i);
-  WriteLog(std::string("Error: ") + kind + " `" + std::string(name) + "` does not exist", 0);
+  ReportError(std::string("Error: ") + kind + " `" + std::string(name) + "` does not exist");
   return std::nullopt;
 }
 

@@ -68,7 +68,7 @@ struct TDepthScope {
 void Log(const std::string& text) { WriteLog(text, 0); }
 
 void LogSkipped(std::string_view kind, std::string_view name, const std::string& why) {
-  Log("Error: " + std::string(kind) + " `" + std::string(name) + "` skipped: " + why);
+  ReportError("Error: " + std::string(kind) + " `" + std::string(name) + "` skipped: " + why);
 }
 
 // ---- Attribute values ---------------------------------------------------------
@@ -118,13 +118,13 @@ std::optional<float> ParsePercent(std::string_view text) {
 
 int32_t IntegerValue(const pugi::xml_attribute& a) {
   if (const std::optional<int32_t> v = ParseInteger(a.value())) return *v;
-  Log(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a 32-bit integer, 0 taken");
+  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a 32-bit integer, 0 taken");
   return 0;
 }
 
 float PercentValue(const pugi::xml_attribute& a) {
   if (const std::optional<float> v = ParsePercent(a.value())) return *v;
-  Log(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a number, 0 taken");
+  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a number, 0 taken");
   return 0;
 }
 
@@ -195,7 +195,7 @@ struct TCopySkips {
   }
   // After the copy (not a destructor: the log may raise).
   void Report() const {
-    if (count > 1) Log("Error: " + std::to_string(count - 1) + " more copied elements skipped");
+    if (count > 1) ReportError("Error: " + std::to_string(count - 1) + " more copied elements skipped");
   }
 };
 
@@ -229,7 +229,7 @@ void ApplyCommon(Component& c, const pugi::xml_node& node) {
         // Anchored to itself a frame would move by its offset on every
         // pass: it is anchored to its parent instead.
         if (FrameTable[size_t(*f)].get() == &c) {
-          Log("Error: Frame `" + c.name + "` is anchored to itself; anchored to its parent");
+          ReportError("Error: Frame `" + c.name + "` is anchored to itself; anchored to its parent");
           c.relativeTo = c.parent;
         } else {
           c.relativeTo = *f;
@@ -350,7 +350,7 @@ void HandleInclude(const pugi::xml_node& node) {
   const std::string path = xml.value();
   if (Depth.Includes >= IncludeNestingLimit) {
     Depth.IncludeOverflow = true;
-    Log("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path + "` not read");
+    ReportError("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path + "` not read");
     return;
   }
   {
@@ -493,7 +493,7 @@ void HandleElement(const pugi::xml_node& node) {
       std::find_if(ElementTable.begin(), ElementTable.end(), [&](const TElementEntry& e) { return e.name == name; });
   if (entry == ElementTable.end()) return;
   if (Depth.Elements >= ElementNestingLimit) {
-    Log("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" + std::string(name) +
+    ReportError("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" + std::string(name) +
         "` skipped");
     return;
   }
@@ -505,7 +505,7 @@ void LoadInterfaceFile(const std::string& path) {
   Log("Loading " + path);
   std::error_code ec;
   if (!std::filesystem::exists(DataPath(path), ec)) {
-    Log("Error: File `" + path + "` does not exist");
+    ReportError("Error: File `" + path + "` does not exist");
     return;
   }
   std::error_code why;
@@ -530,7 +530,7 @@ void LoadInterfaceBuffer(const std::string& path, std::string_view bytes) {
 void InheritFrame(int32_t target, int32_t templ) {
   const auto valid = [](int32_t i) { return i >= 0 && static_cast<size_t>(i) < FrameTable.size(); };
   if (!valid(target) || !valid(templ) || !valid(FrameTable[target]->parent)) {
-    Log("Error: InheritFrame(" + std::to_string(target) + ", " + std::to_string(templ) + ") names no frame");
+    ReportError("Error: InheritFrame(" + std::to_string(target) + ", " + std::to_string(templ) + ") names no frame");
     return;
   }
   TCopySkips skips;

@@ -3,6 +3,7 @@
 #include "network/FNetWorld.h"
 
 #include "base/FConsole.h"
+#include "base/FLogs.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "map/Fmap.h"
@@ -38,10 +39,13 @@ bool GameDamageUnit(int32_t id, int32_t amount) {
 
 void GameSetPlayerId(int32_t id) { PlayerId = id; }
 
+void GameSentLine(const std::string& text) { ConsoleAddLine(text, TrafficLine); }
+
 }  // namespace
 
 const TNetWorld GameNetWorld{
-    .ConsoleLine = ConsoleAddLine,
+    .ConsoleLine = [](const std::string& text) { ConsoleAddLine(text); },
+    .SentLine = GameSentLine,
     .CanCreateUnit = GameCanCreateUnit,
     .CreateUnit = GameCreateUnit,
     .DamageUnit = GameDamageUnit,

@@ -100,7 +100,7 @@ void TNetwork::SendTo(const std::string& address, const uint8_t* data, std::size
   if (n < 0)
     NetWorld.ConsoleLine("Error #5 :  Can't send to " + AddressText(destination));
   else
-    NetWorld.ConsoleLine(std::to_string(n) + " bytes sent to " + AddressText(destination));
+    NetWorld.SentLine(std::to_string(n) + " bytes sent to " + AddressText(destination));
 }
 
 void TNetwork::ShutdownSending() {

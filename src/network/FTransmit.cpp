@@ -347,7 +347,7 @@ void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
     HandleKind(kind, d);
   } catch (const std::exception& e) {
     try {
-      WriteLog("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what(), 0);
+      ReportError("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what());
     } catch (...) {
     }
   } catch (...) {

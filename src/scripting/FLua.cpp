@@ -80,7 +80,7 @@ bool NestingAllowed() {
   if (Host.RunDepth < ScriptNestingLimit && !Host.NestingOverflow) return true;
   if (!Host.NestingOverflow) {
     Host.NestingOverflow = true;
-    WriteLog(NestingErrorText, 0);
+    ReportError(NestingErrorText);
   }
   return false;
 }
@@ -143,6 +143,7 @@ int StoreGlobalNumber(lua_State* L) {
 struct TLine {
   const char* Text;
   size_t Size;
+  int Level;
 };
 
 // Under lua_cpcall: fetching "AddLine" may run a metamethod, calling it may fail.
@@ -151,7 +152,8 @@ int CallAddLine(lua_State* L) {
   lua_getglobal(L, "AddLine");
   if (!lua_isfunction(L, -1)) return 0;
   lua_pushlstring(L, line->Text, line->Size);
-  lua_call(L, 1, 0);
+  lua_pushnumber(L, line->Level);
+  lua_call(L, 2, 0);
   return 0;
 }
 
@@ -226,25 +228,25 @@ lua_State* ScriptState() { return Host.State.get(); }
 void RestartScripting() {
   // The running chunk's frames live in the state.
   if (Host.RunDepth > 0) {
-    WriteLog(ReplaceWhileRunningText, 0);
+    ReportError(ReplaceWhileRunningText);
     return;
   }
   Host = THost{};
   Host.State.reset(luaL_newstate());
   if (!Host.State) {
-    WriteLog("Error: cannot create the script state (out of memory)", 0);
+    ReportError("Error: cannot create the script state (out of memory)");
     return;
   }
   if (lua_cpcall(Host.State.get(), OpenLibraries, nullptr) != 0) {
     const std::string message = PopErrorText(Host.State.get());
     Host.State.reset();
-    WriteLog("Error: cannot open the script libraries: " + message, 0);
+    ReportError("Error: cannot open the script libraries: " + message);
   }
 }
 
 void CloseScripting() {
   if (Host.RunDepth > 0) {
-    WriteLog(ReplaceWhileRunningText, 0);
+    ReportError(ReplaceWhileRunningText);
     return;
   }
   Host.State.reset();
@@ -264,7 +266,7 @@ void RunChunk(std::string_view text) {
   // Logged after the run has ended, so an "AddLine" that fails on this line
   // is outside the chunk unless an enclosing one still runs. A chain refused
   // for its depth was reported once; its levels failing in turn are not.
-  if (!failure.empty() && !refusedChain) WriteLog(failure, 0);
+  if (!failure.empty() && !refusedChain) ReportError(failure);
 }
 
 void RunScriptFile(const std::string& path) {
@@ -274,7 +276,7 @@ void RunScriptFile(const std::string& path) {
   const std::string file = DataPath(path);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    WriteLog("Error: File `" + path + "` does not exist", 0);
+    ReportError("Error: File `" + path + "` does not exist");
     return;
   }
   if (!NestingAllowed()) return;
@@ -298,17 +300,17 @@ void RunScriptFile(const std::string& path) {
     }
     refusedChain = Host.NestingOverflow;
   }
-  if (!failure.empty() && !refusedChain) WriteLog("Error: " + failure, 0);
+  if (!failure.empty() && !refusedChain) ReportError("Error: " + failure);
 }
 
 void SetGlobalNumber(const std::string& name, double value) {
   lua_State* L = Host.State.get();
   if (!L) return;
   TGlobalNumber g{name.c_str(), value};
-  if (lua_cpcall(L, StoreGlobalNumber, &g) != 0) WriteLog(PopErrorText(L), 0);
+  if (lua_cpcall(L, StoreGlobalNumber, &g) != 0) ReportError(PopErrorText(L));
 }
 
-void ForwardLine(const std::string& text) {
+void ForwardLine(const std::string& text, int level) {
   lua_State* L = Host.State.get();
   if (!ScriptingReady || !L || Host.Forwarding || Host.ForwardFailure) return;
   Host.Forwarding = true;
@@ -321,14 +323,14 @@ void ForwardLine(const std::string& text) {
   std::string failure;
   {
     RunScope scope;
-    TLine line{text.data(), text.size()};
+    TLine line{text.data(), text.size(), level};
     if (lua_cpcall(L, CallAddLine, &line) == 0) return;
     failure = PopErrorText(L);
   }
   if (insideChunk)
     Host.ForwardFailure = std::move(failure);
   else
-    WriteLog("Error: AddLine failed: " + failure, 0);
+    ReportError("Error: AddLine failed: " + failure);
 }
 
 bool ScriptNestingOverflow() { return Host.NestingOverflow; }

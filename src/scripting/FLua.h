@@ -60,13 +60,14 @@ void RunScriptFile(const std::string& path);
 // Sets the global of that name ("event", "arg1") to the number.
 void SetGlobalNumber(const std::string& name, double value);
 
-// Hands a bare log or console line to "AddLine", in protected mode. Nothing
+// Hands a bare log or console line to "AddLine" with its level (base/FLogs.h
+// TLineLevel) as the second argument, in protected mode. Nothing
 // while the flag is clear, when there is no state, when "AddLine" is not a
 // function, or while a forward is running (a line that "AddLine" itself logs
 // is not forwarded again). When "AddLine" fails inside a running chunk the
 // failure ends that chunk (the script function running raises it); outside
 // any chunk it is logged once, without being forwarded, and the caller goes on.
-void ForwardLine(const std::string& text);
+void ForwardLine(const std::string& text, int level);
 
 // ---- For the script functions (scripting/FLuaFunctions.cpp) ----------------
 

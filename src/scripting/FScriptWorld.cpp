@@ -58,6 +58,12 @@ bool GameControlDown() { return IsKeyDown(VK::Control); }
 std::string GameClipboardText() { return Platform.ClipboardText(); }
 std::string GameWarningText() { return Warning.Text; }
 
+std::optional<std::string> GameAbilityName(int32_t id) {
+  for (const auto& a : Abilities)
+    if (a->id == id) return a->name;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const TScriptWorld GameScriptWorld{
@@ -71,5 +77,6 @@ const TScriptWorld GameScriptWorld{
     .ControlDown = GameControlDown,
     .ClipboardText = GameClipboardText,
     .WarningText = GameWarningText,
+    .AbilityName = GameAbilityName,
 };
 TScriptWorld ScriptWorld = GameScriptWorld;

@@ -47,6 +47,9 @@ struct TScriptWorld {
   std::string (*ClipboardText)();
   // The current warning (the latest refused order); empty when there is none.
   std::string (*WarningText)();
+  // The name of the first ability with this id (the data's "id"); nothing
+  // when none has it.
+  std::optional<std::string> (*AbilityName)(int32_t id);
 };
 
 // Defaults to the game's own world, network and platform.

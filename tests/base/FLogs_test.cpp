@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -83,7 +86,7 @@ TEST(Log, ALineLoggedByTheSinkLandsWholeBeforeTheOne) {
   TempWorkDir dir;
   OpenLog();
   static bool inside = false;
-  LineSink = [](const std::string& text) {
+  LineSink = [](const std::string& text, int) {
     if (inside) return;
     inside = true;
     WriteLog("seen: " + text, 0);
@@ -94,6 +97,59 @@ TEST(Log, ALineLoggedByTheSinkLandsWholeBeforeTheOne) {
   const std::string tail = LiteBuild ? Stamp + " Debug: Interface Loaded\r\n"
                                      : Stamp + " Debug: seen: Interface Loaded\r\n" + Stamp + " Debug: Interface Loaded\r\n";
   EXPECT_TRUE(std::regex_match(Log(), std::regex(Stamp + " Initialisation\r\n" + tail))) << Log();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, int>> Handed;
+
+// Each line reaches the sink with how it is to be taken; an error report is
+// written as a Debug entry, as the log's conventions want, but handed on as
+// an error. zabu-lite hands log lines to no sink: they are held.
+TEST(Log, LinesReachTheSinkWithTheirLevel) {
+  TempWorkDir dir;
+  OpenLog();
+  TakeHeldLines();
+  Handed.clear();
+  LineSink = [](const std::string& text, int level) { Handed.push_back({text, level}); };
+  WriteLog("chatter", 0);
+  WriteLog("careful", 1);
+  ReportError("Error: File `x.xml` does not exist");
+  EXPECT_THROW(WriteLog("fatal", 2), TLogError);
+  LineSink = nullptr;
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"chatter", DebugLine}, {"careful", WarningLine}, {"Error: File `x.xml` does not exist", ErrorLine},
+      {"fatal", ErrorLine}};
+  const std::vector<THeldLine> held = TakeHeldLines();
+  if (LiteBuild) {
+    EXPECT_TRUE(Handed.empty());
+    ASSERT_EQ(held.size(), expected.size());
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(std::make_pair(held[i].Text, held[i].Level), expected[i]);
+  } else {
+    EXPECT_EQ(Handed, expected);
+    EXPECT_TRUE(held.empty());
+  }
+  EXPECT_TRUE(std::regex_match(Log(), std::regex(Stamp + " Initialisation\r\n" + Stamp + " Debug: chatter\r\n" + Stamp +
+                                                 " Warning: careful\r\n" + Stamp +
+                                                 " Debug: Error: File `x.xml` does not exist\r\n" + Stamp +
+                                                 " Error: fatal\r\n")))
+      << Log();
+}
+
+// Without a sink lines are held, the latest HeldLineLimit, until taken.
+TEST(Log, WithoutASinkTheLatestLinesAreHeldUntilTaken) {
+  TempWorkDir dir;
+  OpenLog();
+  LineSink = nullptr;
+  TakeHeldLines();
+  for (size_t i = 0; i < HeldLineLimit + 5; ++i) WriteLog("line " + std::to_string(i), 0);
+  const std::vector<THeldLine> held = TakeHeldLines();
+  ASSERT_EQ(held.size(), HeldLineLimit);
+  EXPECT_EQ(held.front().Text, "line 5");
+  EXPECT_EQ(held.back().Text, "line " + std::to_string(HeldLineLimit + 4));
+  EXPECT_TRUE(TakeHeldLines().empty());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct TFakeWorld {
   static TNetWorld Hooks() {
     return TNetWorld{
         .ConsoleLine = [](const std::string& t) { Lines.push_back(t); },
+        .SentLine = [](const std::string& t) { Lines.push_back(t); },
         // Types 0..UnitTypeCount-1 on a map of 0..5119 world units.
         .CanCreateUnit =
             [](int32_t x, int32_t y, int32_t type) {

@@ -71,6 +71,10 @@ void SetUpHostWorld() {
     HostLines.push_back(t);
     ConsoleAddLine(t);
   };
+  NetWorld.SentLine = [](const std::string& t) {
+    HostLines.push_back(t);
+    ConsoleAddLine(t, TrafficLine);
+  };
 }
 
 bool Saw(const std::string& line) { return std::find(HostLines.begin(), HostLines.end(), line) != HostLines.end(); }

@@ -17,7 +17,7 @@
 namespace {
 
 std::vector<std::string> Received;
-void Record(const std::string& text) { Received.push_back(text); }
+void Record(const std::string& text, int) { Received.push_back(text); }
 
 TEST(LiteLineSink, OnlyConsoleLinesReachTheSink) {
   TempWorkDir dir;

@@ -71,6 +71,10 @@ inline const TScriptWorld TFakeGame::World{
     .ControlDown = [] { return ControlDown; },
     .ClipboardText = [] { return Clipboard; },
     .WarningText = [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
+    .AbilityName = [](int32_t id) -> std::optional<std::string> {
+      if (id == 1) return "Speed";
+      return std::nullopt;
+    },
 };
 
 // The messages of Logs/log.txt, without time stamps and level words.
