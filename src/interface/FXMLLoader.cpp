@@ -501,6 +501,12 @@ void HandleElement(const pugi::xml_node& node) {
   entry->handler(node);
 }
 
+std::vector<std::string_view> ElementNames() {
+  std::vector<std::string_view> names;
+  for (const TElementEntry& e : ElementTable) names.push_back(e.name);
+  return names;
+}
+
 void LoadInterfaceFile(const std::string& path) {
   Log("Loading " + path);
   std::error_code ec;

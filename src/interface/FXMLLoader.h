@@ -146,6 +146,9 @@ void LoadInterfaceBuffer(const std::string& path, std::string_view bytes);
 // counting) gets its handler; anything else is skipped with all it holds.
 void HandleElement(const pugi::xml_node& node);
 
+// The names of the element table, in its order (docs/interface.md documents each).
+std::vector<std::string_view> ElementNames();
+
 // Makes the frame at target a deep copy of the frame at templ: flags, scripts,
 // anchor and size, and new copies of the template's child frames, textures and
 // font strings (parent: the copy they belong to). "$parent" in a copied name
