@@ -154,12 +154,14 @@ void DrawPlacementGhost() {
         }
       if (blocked) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
       else glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+      // clang-format off
       glBegin(GL_QUADS);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx1, 64.0f * by1, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx1, 64.0f * by0, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx0, 64.0f * by0, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx0, 64.0f * by1, 1);
       glEnd();
+      // clang-format on
     }
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -182,6 +184,7 @@ void DrawUnits(bool picking) {
     // empty and loading a name is an error.
     if (picking) glLoadName(static_cast<GLuint>(NameCounter));
     ++NameCounter;
+    // clang-format off
     glPushMatrix();
       const float x = static_cast<float>(u.Position.x), y = static_cast<float>(u.Position.y);
       glTranslated(u.Position.x, u.Position.y, 0);
@@ -208,6 +211,7 @@ void DrawUnits(bool picking) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       }
     glPopMatrix();
+    // clang-format on
   }
   if (Mouse.Placing) DrawPlacementGhost();
 }
