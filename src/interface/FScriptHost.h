@@ -3,9 +3,10 @@
 // the running of handler texts and script files, and the globals handlers
 // read. The loader and the event delivery reach the host through these calls
 // only, so the interface includes nothing of scripting/ and runs against a
-// stand-in host (tests, the fuzzing harness). None of them raises: a script's
-// failure is the host's to log. No script function reloads or resets the
-// interface, so a load is never pulled from under itself.
+// stand-in host (tests, the fuzzing harness). A script's failure is the
+// host's to log, never the caller's: only a log that cannot be written
+// raises. No script function reloads or resets the interface, so a load is
+// never pulled from under itself.
 #pragma once
 #include <string>
 #include <string_view>

@@ -21,7 +21,8 @@ struct lua_State;
 extern const TScriptHost LuaScriptHost;
 
 // Set once the interface has loaded; while set, log and console lines are
-// handed to the script function "AddLine".
+// handed to the script function "AddLine". Before, they are held for the
+// script function "TakeHeldLines" (base/FLogs.h).
 extern bool ScriptingReady;
 
 // Clears the flag and takes the forwarder out of the log's line sink (the
