@@ -35,6 +35,7 @@ T& Append(std::vector<std::unique_ptr<T>>& table, std::vector<int32_t>& children
 // A fresh script state and the 60 frames.
 inline void BuildInterface() {
   ResetInterface();
+  ScriptHost = LuaScriptHost;
   RestartScripting();
   RunChunk("function AddLine(t) end");
   int handlers = 0;

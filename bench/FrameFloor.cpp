@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/FFPS.h"
-#include "app/FResolution.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"

@@ -14,22 +14,23 @@
 #include <filesystem>
 
 #include "FrameFloor.h"
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 #include "app/FGlWindow.h"
-#include "app/FLogs.h"
-#include "app/FResolution.h"
+#include "base/FLogs.h"
+#include "display/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
 #include "render/FTerrain.h"
 #include "render/FView.h"
+#include "scripting/FLua.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ bool SetUpOnce() {
   LoadModelSet();
   LoadDefaultFont();
   CreateFontCache();
+  ScriptHost = LuaScriptHost;
   LoadInterface();  // the game's own: console, HUD, and the unit panel while units are selected
   WriteWelcomeText();
   Mouse.X = 640;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/FLua.h"
 #include "BenchInterface.h"

@@ -32,7 +32,7 @@
 
 #include "pathfinding/pathfinder.h"
 #include "pathfinding/pathfinder_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -53,16 +53,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FFPS.h"
-#include "app/FKeyState.h"
-#include "app/FLogs.h"
-#include "app/FPlatform.h"
+#include "base/FFPS.h"
+#include "base/FKeyState.h"
+#include "base/FLogs.h"
+#include "base/FPlatform.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
 #include "render/FCursor.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

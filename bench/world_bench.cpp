@@ -13,11 +13,11 @@
 #include <random>
 #include <string>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 // ---------------------------------------------------------------------------
 // Heap bytes requested through operator new, for the memory figure.

@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
 #include "network/FTransmit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // itself) load to the end and leave a registry whose lists name every element
 // once, in range and within the capacities, with the open-frame stack back to
 // the root; a layout pass over every element then stays in range too.
-// Scripts are the stand-in of interface_script_stub.cpp. The files live in a
+// Scripts run on a stand-in host (FakeHost below). The files live in a
 // temporary folder that is the working directory only while an input runs,
 // so libFuzzer's relative corpus paths keep working (give -artifact_prefix
 // as an absolute path: a crash is written from inside the folder).
@@ -15,19 +15,55 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
+#include "interface/FScriptHost.h"
 #include "interface/FXMLLoader.h"
 
 namespace {
+
+// ---- A stand-in script host ----------------------------------------------------
+// No Lua, so no script the input spells can loop or touch the machine. A chunk
+// (or a script file, by its path) that names one of the words below does what
+// a script function can do to the registry: hide or show every frame, change
+// every text and texture path, log a line; "nest" runs the chunk again inside
+// itself, as deep as the real host lets chunks nest.
+int ChunkDepth = 0;
+
+void FakeRunChunk(std::string_view text) {
+  if (ChunkDepth >= 32) return;
+  ++ChunkDepth;
+  const auto has = [&](std::string_view word) { return text.find(word) != std::string_view::npos; };
+  if (has("hide") || has("show"))
+    for (auto& f : FrameTable) f->hidden = has("hide");
+  if (has("text"))
+    for (auto& s : FontStringTable) s->text = std::string(text.substr(0, 40));
+  if (has("path"))
+    for (auto& t : TextureTable) t->path = std::string(text.substr(0, 40));
+  if (has("log")) WriteLog("Error: " + std::string(text.substr(0, 40)), 0);
+  if (has("nest")) FakeRunChunk(text);
+  --ChunkDepth;
+}
+
+void FakeRunFile(const std::string& path) {
+  WriteLog("Loading " + path, 0);
+  FakeRunChunk(path);  // the path stands for the script: "hide.lua" hides
+}
+
+const TScriptHost FakeHost{
+    .Restart = [] {},
+    .SetReady = [] {},
+    .RunChunk = FakeRunChunk,
+    .RunFile = FakeRunFile,
+    .SetGlobalNumber = [](const std::string&, double) {},
+};
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// Frames added by the stand-in "grow" script belong to no list; the rest
-// must be listed once each, by a frame read before them.
-void CheckRegistry(size_t unlistedFrames) {
+// Every element is listed once, by a frame read before it.
+void CheckRegistry() {
   Check(!FrameTable.empty() && FrameTable.size() <= TableCapacity);
   Check(TextureTable.size() <= TableCapacity && FontStringTable.size() <= TableCapacity);
   std::vector<int> frames(FrameTable.size()), textures(TextureTable.size()), strings(FontStringTable.size());
@@ -53,18 +89,12 @@ void CheckRegistry(size_t unlistedFrames) {
       ++strings[size_t(c)];
     }
   }
-  size_t unlisted = 0;
-  for (size_t i = 1; i < frames.size(); ++i) {
-    Check(frames[i] <= 1);
-    unlisted += frames[i] == 0;
-  }
-  Check(unlisted <= unlistedFrames);
+  for (size_t i = 1; i < frames.size(); ++i) Check(frames[i] == 1);
   for (const int n : textures) Check(n == 1);
   for (const int n : strings) Check(n == 1);
   for (const auto& t : TextureTable) Check(inFrames(t->parent) && inFrames(t->relativeTo));
   for (const auto& s : FontStringTable) Check(inFrames(s->parent) && inFrames(s->relativeTo));
   Check(OpenFrameStack == std::vector<int32_t>{0});
-  Check(!InterfaceFileLoading());
 }
 
 }  // namespace
@@ -79,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   HomeDir = open(".", O_RDONLY | O_DIRECTORY);
   if (!mkdtemp(WorkDir.data()) || HomeDir < 0) std::abort();
   std::filesystem::create_directories(std::filesystem::path(WorkDir) / "Interface");
+  ScriptHost = FakeHost;
   return 0;
 }
 
@@ -90,9 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   }
   LoadInterface();
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const bool grows = text.find("grow") != std::string_view::npos;
-  CheckRegistry(grows ? FrameTable.size() : 0);
+  CheckRegistry();
   for (auto& f : FrameTable) LayoutComponent(*f);
   for (auto& t : TextureTable) LayoutComponent(*t);
   for (auto& s : FontStringTable) LayoutComponent(*s);

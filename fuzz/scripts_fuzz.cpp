@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "assets/FFonts.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"
@@ -49,19 +49,23 @@ std::optional<TScriptUnit> FakeUnit(int32_t id) {
 }
 
 const TScriptWorld FakeWorld{
-    FakeUnit,
-    [] { return int32_t{2}; },
-    [](int32_t position) -> std::optional<int32_t> {
+    .FindUnit = FakeUnit,
+    .SelectionCount = [] { return int32_t{2}; },
+    .SelectedUnitId = [](int32_t position) -> std::optional<int32_t> {
       if (position < 0 || position >= 2) return std::nullopt;
       return position + 1;
     },
-    [] { return int32_t{60}; },
-    [] { return int32_t{1}; },
-    [](const std::string&) {},
-    [](const std::string&, const std::string&) {},
-    [] { return false; },
-    [] { return std::string("clip"); },
-    [] { return std::string("Not enough mana"); },
+    .Fps = [] { return int32_t{60}; },
+    .PlayerId = [] { return int32_t{1}; },
+    .SendChat = [](const std::string&) {},
+    .SetServer = [](const std::string&, const std::string&) {},
+    .ControlDown = [] { return false; },
+    .ClipboardText = [] { return std::string("clip"); },
+    .WarningText = [] { return std::string("Not enough mana"); },
+    .AbilityName = [](int32_t id) -> std::optional<std::string> {
+      if (id < 0 || id > 5) return std::nullopt;
+      return "Ability" + std::to_string(id);
+    },
 };
 
 constexpr int HookEvery = 100;       // instructions between two hook calls
@@ -117,6 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DefaultFont.StartChar = 32;
   DefaultFont.EndChar = 126;
   DefaultFont.Chars.assign(95, GlfChar{8.0f / 256, 14.0f / 256, 0, 0, 0, 0});
+  ScriptHost = LuaScriptHost;
   return 0;
 }
 

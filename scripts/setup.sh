@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libpugixml-dev liblua5.1-0-dev nettle-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool x11-utils imagemagick iproute2
   # The X core fonts: SDL's X11 message box draws its text with them (Xvfb
   # only recommends them, and recommends are not installed here). Without

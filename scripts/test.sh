@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the normal build (unit tests, tests
-# that need a display under Xvfb, benchmark smoke runs), then the unit tests
-# again built with AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# short run of each fuzzer.
+# that need a display under Xvfb, benchmark smoke runs, the format check),
+# then the unit tests again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of each fuzzer.
+#   scripts/test.sh           reuses the build folders it finds
+#   scripts/test.sh --fresh   removes them first: builds everything from nothing
 set -uo pipefail
 cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 status=0
+
+if [ "${1:-}" = --fresh ]; then
+  rm -rf build build-asan "${FUZZ_BUILD_DIR:-build-fuzz}"
+fi
 
 scripts/setup.sh build || exit 1
 (cd build && ctest --output-on-failure -j"$JOBS") || status=1

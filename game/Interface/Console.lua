@@ -2,10 +2,10 @@
 -- stays ConsoleLifetime seconds and then scrolls away. Scripts have no
 -- clock, so time is counted in frames through the frame rate.
 --
--- Every console line, and in zabu every log line, arrives through AddLine.
--- The chatter of the log and the network (routes, strikes, file loading,
--- the interface listing, datagrams sent) is left to the log file; errors
--- and everything else are shown.
+-- Every console line, and in zabu every log line, arrives through AddLine
+-- with its level (Common.lua). The chatter of the log and the network
+-- (routes, strikes, file loading, the interface listing, datagrams sent) is
+-- left to the log file; errors and everything else are shown.
 
 ConsoleRows = 12
 ConsoleLifetime = 30   -- seconds: time to read the welcome help
@@ -13,11 +13,6 @@ ConsoleWidth = 105     -- characters shown of one line
 
 ConsoleLines = {}      -- oldest first: { text = ..., age = seconds }
 ConsoleCount = 0
-
--- Lines from the log that only the log file wants.
-ConsoleNoise = { "^path : ", "^end path$", "^inflige ", "^dist: ", "^Loading ",
-                 "^%-", "^Unit %d+ Created at position : ", "^Interface Loaded$",
-                 "^%d+ bytes sent to ", "^Frame rate: %d+ FPS$" }
 
 -- For the tests: when Logs/AddLine.txt exists at load, every line AddLine
 -- receives is appended to it.
@@ -29,11 +24,10 @@ do
   end
 end
 
-function Console_IsNoise(text)
-  for _, pattern in ipairs(ConsoleNoise) do
-    if string.find(text, pattern) then return true end
-  end
-  return false
+-- Lines only the log file wants. A line without a level (one a script adds
+-- itself) is shown.
+function Console_IsChatter(level)
+  return level == LineDebug or level == LineTraffic
 end
 
 -- Set by the console frame's OnLoad: until its font strings exist (lines
@@ -53,18 +47,13 @@ function Console_Show()
   end
 end
 
--- Lines AddLine received while the interface loads (see Console_ReportLoadErrors).
-ConsoleLoading = true
-ConsoleSeen = {}
-
-function AddLine(text)
+function AddLine(text, level)
   if type(text) ~= "string" then return end
-  if ConsoleLoading then ConsoleSeen[text] = true end
   if ConsoleRecord then
     ConsoleRecord:write(text, "\n")
     ConsoleRecord:flush()
   end
-  if Console_IsNoise(text) then return end
+  if Console_IsChatter(level) then return end
   if string.len(text) > ConsoleWidth then
     text = string.sub(text, 1, ConsoleWidth - 3) .. "..."
   end
@@ -75,14 +64,6 @@ function AddLine(text)
     ConsoleCount = ConsoleCount - 1
   end
   Console_Show()
-end
-
--- Seconds one frame takes, from the frame rate of the last full second (0
--- until the first second has passed).
-function FrameSeconds()
-  local fps = GetFPS()
-  if fps < 1 then fps = 30 end
-  return 1 / fps
 end
 
 function Console_OnUpdate()
@@ -100,37 +81,14 @@ function Console_OnUpdate()
   if gone > 0 then Console_Show() end
 end
 
--- Runs at the end of the load (the last frame of Interface.xml). The first
--- load's log lines reach AddLine only once it has ended, so its errors (a
--- missing file, a script that fails) are read back from the log: the lines
--- since the last "Loading Interface/Interface.xml" that report an error and
--- did not arrive here already (a reload forwards them as they come).
-function Console_ReportLoadErrors()
-  local log = io.open("Logs/log.txt", "rb")
-  if not log then
-    ConsoleLoading = false
-    return
+-- Runs at the end of the load (the last frame of Interface.xml). Lines reach
+-- AddLine only once the interface has loaded; what came before (the first
+-- load's errors: a missing file, a script that fails) the engine holds for
+-- us. A reload's lines came through AddLine as they happened.
+function Console_ShowHeldLines()
+  for _, line in ipairs(TakeHeldLines()) do
+    AddLine(line.text, line.level)
   end
-  -- The load is near the end: read the last 64 KB at most.
-  if not log:seek("end", -65536) then log:seek("set", 0) end
-  local text = log:read("*a") or ""
-  log:close()
-  local lines = {}
-  local each = string.gmatch or string.gfind
-  for line in each(text, "[^\r\n]+") do
-    local _, _, message = string.find(line, "^%d+:%d+:%d+:%d+ %a+: (.*)$")
-    if message == "Loading Interface/Interface.xml" then
-      lines = {}
-    elseif message then
-      table.insert(lines, message)
-    end
-  end
-  for _, message in ipairs(lines) do
-    local isError = string.find(message, "^Error") or string.find(message, "^%[string \"line\"%]")
-    if isError and not ConsoleSeen[message] then AddLine(message) end
-  end
-  ConsoleLoading = false
-  ConsoleSeen = {}
   -- A file that did not parse is reported on the console only, before the
   -- console can show it: say which part is missing.
   for _, part in ipairs({ { "ChatKeys", "chat box" }, { "HudTop", "HUD" } }) do

@@ -5,10 +5,6 @@
 
 HudWarningTime = 3   -- seconds a warning stays
 
-OrderWords = { [1] = "Moving", [2] = "Idle", [3] = "Holding", [4] = "Attacking",
-               [5] = "Building", [6] = "Casting" }
-AbilityNames = { [0] = "Frenzy", [1] = "Speed", [2] = "Acid Spit", [3] = "Mend",
-                 [4] = "Carapace", [5] = "Cripple" }
 BarSegments = 20
 
 HudShown = {}        -- text last set per font string, so unchanged texts are not set again
@@ -50,7 +46,8 @@ function Hud_Effects(id)
   local names = ""
   for i = 0, count - 1 do
     local ability = GetUnitEffectID(id, i)
-    local name = AbilityNames[ability] or ("ability " .. ability)
+    local name = GetAbilityName(ability)
+    if name == "" then name = "ability " .. ability end
     if names ~= "" then names = names .. ", " end
     names = names .. name
   end
@@ -77,7 +74,9 @@ function Hud_UnitPanel()
   end
   Hud_SetBar("UnitMP", mp, maxMp, "Textures/Interface/BarMP.tga")
   Hud_SetText("UnitStats", "Damage " .. GetUnitDamagebyID(id) .. "    Defence " .. GetUnitDefensebyID(id))
-  Hud_SetText("UnitOrder", "Order: " .. (OrderWords[GetUnitOrderbyID(id)] or "unknown"))
+  local order = GetOrderName(GetUnitOrderbyID(id))
+  if order == "" then order = "unknown" end
+  Hud_SetText("UnitOrder", "Order: " .. order)
   Hud_SetText("UnitEffects", Hud_Effects(id))
   if count > 1 then
     Hud_SetText("UnitCount", count .. " units selected")

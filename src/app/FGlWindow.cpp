@@ -1,3 +1,4 @@
+// App shell: program entry, main window, start-up and frame loop.
 // Program entry, main window, start-up sequence, frame loop and shutdown.
 #include "app/FGlWindow.h"
 
@@ -5,15 +6,15 @@
 
 #include <cstdio>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FLogs.h"
-#include "app/FResolution.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "display/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FTextures.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
@@ -44,13 +45,16 @@ std::string SdlClipboardText() {
 
 }  // namespace
 
-void InstallSdlPlatform() { Platform = TPlatform{SdlKeyState, SdlClipboardText, SdlMessageBox}; }
+void InstallSdlPlatform() {
+  Platform = TPlatform{.KeyDown = SdlKeyState, .ClipboardText = SdlClipboardText, .ShowMessage = SdlMessageBox};
+}
 
 // ---------------------------------------------------------------------------
 // Start-up sequence. Every subsystem is set up here, in this order; an error
 // ends the sequence at the failing step (the caller shows it).
 void FormCreate() {
-  ResetScripting();              // 1. nothing reaches the interface script yet
+  ScriptHost = LuaScriptHost;    // 1. the interface runs its scripts in Lua;
+  ResetScripting();              //    nothing reaches the interface script yet
                                  // 2. idle/activation handlers: the loop in RunApplication
   SetDisplayDefaults();          // 3. display defaults and mode
   ResetPointer();                // 4. no placement, targeting or click pending;

@@ -1,3 +1,4 @@
+// App shell: program entry, main window, start-up and frame loop.
 // Program entry, the main window and the frame loop.
 //
 // The main window is one SDL window whose whole client area is ModelFrame
@@ -5,7 +6,7 @@
 // one thread: window events are handled between frame-loop passes, never
 // during one.
 #pragma once
-#include "app/FPlatform.h"
+#include "base/FPlatform.h"
 
 union SDL_Event;
 

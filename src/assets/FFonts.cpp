@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // GLF fonts: the file reader, measuring and the font list.
 //
 // File, little-endian:
@@ -13,7 +14,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "glyph table copied as stored (little-endian)");
 

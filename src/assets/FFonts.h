@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // GLF bitmap fonts: reading and measuring (FFonts.cpp, headless), uploading
 // and drawing (FFontsGL.cpp). Every font draws from texture name 0, so the
 // texture cache's numbering is untouched; texture 0 holds the image of the

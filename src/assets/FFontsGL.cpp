@@ -1,7 +1,8 @@
+// Assets layer: textures, models and fonts, read and kept.
 // GLF fonts: upload into texture 0 and drawing.
 #include <GL/gl.h>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "assets/FFonts.h"
 
 void LoadFont(GlfFont& font, const std::string& path) {
@@ -29,6 +30,7 @@ void DrawString(const GlfFont& font, const std::string& text) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindTexture(GL_TEXTURE_2D, font.Tex);
+  // clang-format off
   glBegin(GL_QUADS);
     float x = 0;
     for (char c : text) {
@@ -42,6 +44,7 @@ void DrawString(const GlfFont& font, const std::string& text) {
       x += w;
     }
   glEnd();
+  // clang-format on
   glDisable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
 }
@@ -65,6 +68,7 @@ void DrawText(const std::string& text, const std::string& fontName) {
 
   // Shadow: copies at (1, 2), (2, 2) and (1, 2).
   glColor3f(0, 0, 0);
+  // clang-format off
   glPushMatrix();
     glTranslatef(1, 1, 0);
     glTranslatef(0, 1, 0);
@@ -74,9 +78,11 @@ void DrawText(const std::string& text, const std::string& fontName) {
     glTranslatef(-1, 0, 0);
     DrawString(font, text);
   glPopMatrix();
+  // clang-format on
 
   // Text, thickened: copies at (0, 0), (0, 0.5), (0.5, 0.5) and (0, 0.5).
   glColor3f(color[0], color[1], color[2]);
+  // clang-format off
   glPushMatrix();
     DrawString(font, text);
     glTranslatef(0, 0.5f, 0);
@@ -86,6 +92,7 @@ void DrawText(const std::string& text, const std::string& fontName) {
     glTranslatef(-0.5f, 0, 0);
     DrawString(font, text);
   glPopMatrix();
+  // clang-format on
   // zabu-lite ends on opaque white whatever colour it was given.
   if constexpr (LiteBuild) glColor3f(1, 1, 1);
 }

@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // MDX reader: the whole file is read into memory once and decoded from there.
 //
 // File: "MDLX", then chunks of { char tag[4]; uint32 size; body[size] }, all
@@ -13,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 
 static_assert(std::endian::native == std::endian::little, "bulk arrays are copied as stored (little-endian)");
 

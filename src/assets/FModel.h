@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // The MDX model reader (FModel.cpp) and the model animation (FModel_anim.cpp).
 #pragma once
 #include <cstddef>

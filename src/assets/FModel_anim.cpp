@@ -1,8 +1,9 @@
+// Assets layer: textures, models and fonts, read and kept.
 // Model animation: where a model is in its sequence and which geosets show.
 // Only geoset visibility is animated; vertices stay in the bind pose.
 #include "assets/FModel.h"
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 int64_t SequenceTime(const MdxModel& model, int sequence, int64_t now) {
   if (sequence < 0 || size_t(sequence) >= model.Sequences.size()) RaiseRangeError();

@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // The records an MDX model is read into (FModel.cpp fills them). Plain data:
 // a model owns every array below, and nothing points into another record.
 // Chunks the program never draws from (nodes, emitters, cameras ...) are kept

@@ -1,11 +1,12 @@
+// Assets layer: textures, models and fonts, read and kept.
 // Texture cache name list and the TGA decoder.
 #include "assets/FTextures.h"
 
 #include <optional>
 #include <utility>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 
 std::vector<std::string> TextureNames;
 
@@ -67,12 +68,12 @@ bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TT
 bool ReadTGA(const std::string& fileName, TTgaImage& image) {
   const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(fileName);
   if (!bytes) {
-    WriteLog("File not found  - " + fileName, 0);
+    ReportError("File not found  - " + fileName);
     return false;
   }
   std::string refusal;
   if (!DecodeTGA(bytes->data(), bytes->size(), fileName, image, refusal)) {
-    WriteLog(refusal, 0);
+    ReportError(refusal);
     return false;
   }
   return true;

@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // The texture cache and the TGA reader. Decoding is headless (FTextures.cpp);
 // creating and binding the OpenGL textures is in FTexturesGL.cpp.
 #pragma once

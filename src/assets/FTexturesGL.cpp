@@ -1,3 +1,4 @@
+// Assets layer: textures, models and fonts, read and kept.
 // Texture cache: OpenGL texture creation and binding.
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,3 +1,4 @@
+// Input layer: selection, orders and commands from mouse and keyboard.
 // Key bindings and keyboard commands.
 #include "input/FKeys.h"
 
@@ -6,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
-#include "app/FPlatform.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
+#include "base/FPlatform.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
@@ -17,7 +18,7 @@
 #include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

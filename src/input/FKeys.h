@@ -1,12 +1,13 @@
+// Input layer: selection, orders and commands from mouse and keyboard.
 // The keyboard commands, and the translation of SDL's key codes into the
 // game's virtual-key numbers (FKeysGL.cpp). Key codes, bindings and the
-// key-state queries are in app/FKeyState.h.
+// key-state queries are in base/FKeyState.h.
 #pragma once
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "app/FKeyState.h"
+#include "base/FKeyState.h"
 
 // Virtual-key code of an SDL keycode, 0 for keys the game has no code for.
 int VirtualKeyFromSdl(int32_t sdlKey);

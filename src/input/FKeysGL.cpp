@@ -1,3 +1,4 @@
+// Input layer: selection, orders and commands from mouse and keyboard.
 // Key-code translation at the window edge and key-state queries from SDL.
 #include <SDL2/SDL.h>
 

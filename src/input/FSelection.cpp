@@ -1,17 +1,18 @@
+// Input layer: selection, orders and commands from mouse and keyboard.
 // Selection, orders and building placement by mouse.
 #include "input/FSelection.h"
 
 #include <algorithm>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
 #include "input/FKeys.h"
 #include "interface/FInterfaceUtils.h"
 #include "render/FCursor.h"
 #include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

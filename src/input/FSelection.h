@@ -1,3 +1,4 @@
+// Input layer: selection, orders and commands from mouse and keyboard.
 // Selection, orders and building placement by mouse.
 //
 // The handlers work only on what the last frame's picking pass left in Mouse

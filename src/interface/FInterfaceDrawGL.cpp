@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // Drawing the interface in the overlay, in interface units: the pass is
 // prepared headless (handlers, layout, measuring) and drawn here.
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // Look-ups of interface elements by name, loading the interface with its
 // debug listing, and (below) layout and event delivery.
 #include "interface/FInterfaceUtils.h"
@@ -8,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
 #include "assets/FFonts.h"
+#include "interface/FScriptHost.h"
 #include "interface/FXMLLoader.h"
-#include "scripting/FLua.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::optional<int32_t> FindByName(const std::vector<std::unique_ptr<T>>& table, 
                                   const char* kind) {
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i]->name == name) return static_cast<int32_t>(i);
-  WriteLog(std::string("Error: ") + kind + " `" + std::string(name) + "` does not exist", 0);
+  ReportError(std::string("Error: ") + kind + " `" + std::string(name) + "` does not exist");
   return std::nullopt;
 }
 
@@ -36,8 +37,6 @@ std::optional<int32_t> FindFontString(std::string_view name) {
 // ---- Loading ----------------------------------------------------------------
 
 namespace {
-
-bool Reloading = false;  // LoadInterface under way
 
 void ListFrame(int32_t frame, const std::string& prefix, size_t depth) {
   // Each line may run the interface's "AddLine"; every element is fetched
@@ -81,23 +80,15 @@ void ListFrame(int32_t frame, const std::string& prefix, size_t depth) {
 
 }  // namespace
 
+// Only the start-up and the F1 command load: no script function can, so a
+// load never runs under another.
 void LoadInterface() {
-  // A script run by the load (an "OnLoad", "AddLine") must not pull the
-  // registry from under it.
-  if (Reloading || InterfaceFileLoading()) {
-    WriteLog("Error: the interface cannot be reloaded while it loads", 0);
-    return;
-  }
-  Reloading = true;
-  struct TDone {
-    ~TDone() { Reloading = false; }
-  } done;
   ResetInterface();
   // The element table of names and handlers is fixed (FXMLLoader.cpp).
-  RestartScripting();
+  ScriptHost.Restart();
   LoadInterfaceFile(InterfaceRootFile);
   WriteLog("Interface Loaded", 0);
-  SetScriptingReady();
+  ScriptHost.SetReady();
   ListInterface(0, "-");
 }
 
@@ -124,7 +115,7 @@ void RunForEveryFrame(std::string ScriptsType::*handler) {
     const FrameType& f = *FrameTable[i];
     if (f.hidden || f.virtual_ || (f.scripts.*handler).empty()) continue;
     const std::string text = f.scripts.*handler;  // the frame's text may change while it runs
-    RunChunk(text);
+    ScriptHost.RunChunk(text);
   }
 }
 
@@ -186,7 +177,7 @@ void PrepareInterfaceFrame(int32_t index, TInterfaceDrawList& list) {
   if (FrameTable[i]->hidden || FrameTable[i]->virtual_) return;
   if (!FrameTable[i]->scripts.OnUpdate.empty()) {
     const std::string text = FrameTable[i]->scripts.OnUpdate;
-    RunChunk(text);
+    ScriptHost.RunChunk(text);
   }
   FrameType& f = *FrameTable[i];
   if (index != 0) LayoutComponent(f);
@@ -214,13 +205,13 @@ void PrepareInterfaceFrame(int32_t index, TInterfaceDrawList& list) {
 }
 
 void DeliverKeyPress(int32_t code) {
-  SetGlobalNumber("arg1", code);
+  ScriptHost.SetGlobalNumber("arg1", code);
   RunForEveryFrame(&ScriptsType::OnKeyDown);
 }
 
 void DeliverEvent(int32_t event) {
   if constexpr (LiteBuild) return;  // zabu-lite has no interface events at all
-  SetGlobalNumber("event", event);
+  ScriptHost.SetGlobalNumber("event", event);
   RunForEveryFrame(&ScriptsType::OnEvent);
 }
 

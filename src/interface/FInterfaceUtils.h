@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // Loading the interface, the look-ups by name, the debug listing, the
 // layout of elements, and the delivery of typed characters and game events
 // to the frames' handlers. Headless: drawing is in FInterfaceDraw.

@@ -1,12 +1,12 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // The interface registry, and the loader that reads interface XML files into
 // it: an element table of names and handlers walked over a pugixml document.
 //
-// Contract kept by every handler: a handler may hold a reference to an element
-// only until it calls something that can run a script (RunChunk,
-// RunScriptFile, LoadInterfaceFile); after that it fetches by index again, and
-// if a script reset the registry (InterfaceGeneration moved) it stops. Calls
-// that only log may run the interface's "AddLine", but no script can reset the
-// registry from there: LoadInterface refuses while a file loads.
+// Scripts run by the load (handlers, included script files, the "AddLine" of
+// a logged line) may change element fields through the script functions but
+// never add, remove or reset elements (FScriptHost.h). Handlers still fetch an
+// element by index again after running one, since the table that holds it may
+// have grown meanwhile.
 #include "interface/FXMLLoader.h"
 
 #include <pugixml.hpp>
@@ -20,17 +20,16 @@
 #include <optional>
 #include <system_error>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
-#include "scripting/FLua.h"
+#include "interface/FScriptHost.h"
 
 std::vector<std::unique_ptr<FrameType>> FrameTable;
 std::vector<std::unique_ptr<TextureType>> TextureTable;
 std::vector<std::unique_ptr<FontStringType>> FontStringTable;
 std::vector<int32_t> OpenFrameStack;
-uint64_t InterfaceGeneration = 0;
 
 void ResetInterface() {
   auto root = std::make_unique<FrameType>();
@@ -43,16 +42,18 @@ void ResetInterface() {
   FontStringTable.clear();
   OpenFrameStack.assign(1, 0);
   OpenFrameStack.reserve(OpenFrameCapacity);
-  ++InterfaceGeneration;
 }
 
 namespace {
 
 // ---- Loader state -------------------------------------------------------------
-int ElementDepth = 0;   // HandleElement calls under way
-int IncludeDepth = 0;   // "Include" xml files under way
-int FileDepth = 0;      // LoadInterfaceBuffer calls under way
-bool IncludeOverflow = false;  // set at the include limit, until the outermost include ends
+// The bounds on runaway data: how deep the load is now.
+struct TLoaderDepth {
+  int Elements = 0;              // HandleElement calls under way
+  int Includes = 0;              // "Include" xml files under way
+  bool IncludeOverflow = false;  // set at the include limit, until the outermost include ends
+};
+TLoaderDepth Depth;
 
 // Counts a nesting level for the life of a scope, exceptions included (a
 // log that cannot be written raises).
@@ -67,7 +68,7 @@ struct TDepthScope {
 void Log(const std::string& text) { WriteLog(text, 0); }
 
 void LogSkipped(std::string_view kind, std::string_view name, const std::string& why) {
-  Log("Error: " + std::string(kind) + " `" + std::string(name) + "` skipped: " + why);
+  ReportError("Error: " + std::string(kind) + " `" + std::string(name) + "` skipped: " + why);
 }
 
 // ---- Attribute values ---------------------------------------------------------
@@ -117,13 +118,13 @@ std::optional<float> ParsePercent(std::string_view text) {
 
 int32_t IntegerValue(const pugi::xml_attribute& a) {
   if (const std::optional<int32_t> v = ParseInteger(a.value())) return *v;
-  Log(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a 32-bit integer, 0 taken");
+  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a 32-bit integer, 0 taken");
   return 0;
 }
 
 float PercentValue(const pugi::xml_attribute& a) {
   if (const std::optional<float> v = ParsePercent(a.value())) return *v;
-  Log(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a number, 0 taken");
+  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a number, 0 taken");
   return 0;
 }
 
@@ -194,7 +195,7 @@ struct TCopySkips {
   }
   // After the copy (not a destructor: the log may raise).
   void Report() const {
-    if (count > 1) Log("Error: " + std::to_string(count - 1) + " more copied elements skipped");
+    if (count > 1) ReportError("Error: " + std::to_string(count - 1) + " more copied elements skipped");
   }
 };
 
@@ -228,7 +229,7 @@ void ApplyCommon(Component& c, const pugi::xml_node& node) {
         // Anchored to itself a frame would move by its offset on every
         // pass: it is anchored to its parent instead.
         if (FrameTable[size_t(*f)].get() == &c) {
-          Log("Error: Frame `" + c.name + "` is anchored to itself; anchored to its parent");
+          ReportError("Error: Frame `" + c.name + "` is anchored to itself; anchored to its parent");
           c.relativeTo = c.parent;
         } else {
           c.relativeTo = *f;
@@ -333,12 +334,8 @@ void InheritInto(int32_t target, int32_t templ, bool keepName, size_t depth, TCo
 // ---- Handlers -----------------------------------------------------------------
 
 void HandleChildren(const pugi::xml_node& node) {
-  const uint64_t generation = InterfaceGeneration;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
     if (child.type() == pugi::node_element) HandleElement(child);
-    // A script reset the registry: the rest of this file has nowhere to go.
-    if (InterfaceGeneration != generation) return;
-  }
 }
 
 void HandleScript(const pugi::xml_node& node) {
@@ -347,22 +344,20 @@ void HandleScript(const pugi::xml_node& node) {
 }
 
 void HandleInclude(const pugi::xml_node& node) {
-  const uint64_t generation = InterfaceGeneration;
-  if (const pugi::xml_attribute lua = node.attribute("lua")) RunScriptFile(lua.value());
-  if (InterfaceGeneration != generation) return;
+  if (const pugi::xml_attribute lua = node.attribute("lua")) ScriptHost.RunFile(lua.value());
   const pugi::xml_attribute xml = node.attribute("xml");
-  if (!xml || IncludeOverflow) return;
+  if (!xml || Depth.IncludeOverflow) return;
   const std::string path = xml.value();
-  if (IncludeDepth >= IncludeNestingLimit) {
-    IncludeOverflow = true;
-    Log("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path + "` not read");
+  if (Depth.Includes >= IncludeNestingLimit) {
+    Depth.IncludeOverflow = true;
+    ReportError("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path + "` not read");
     return;
   }
   {
-    TDepthScope scope(IncludeDepth);
+    TDepthScope scope(Depth.Includes);
     LoadInterfaceFile(path);
   }
-  if (IncludeDepth == 0) IncludeOverflow = false;
+  if (Depth.Includes == 0) Depth.IncludeOverflow = false;
 }
 
 template <std::string ScriptsType::*Field>
@@ -375,7 +370,7 @@ void HandleOnLoad(const pugi::xml_node& node) {
   if (!e) return;
   const std::string text = TextContent(node);
   FrameTable[*e]->scripts.OnLoad = text;
-  if (!text.empty()) RunChunk(text);  // may change the registry: nothing of it is used after
+  if (!text.empty()) ScriptHost.RunChunk(text);  // nothing of the frame is used after
 }
 
 void HandleFrame(const pugi::xml_node& node) {
@@ -409,11 +404,8 @@ void HandleFrame(const pugi::xml_node& node) {
   }
   OpenFrameStack.push_back(f);
   FrameTable[e]->childFrames.push_back(f);
-  const uint64_t generation = InterfaceGeneration;
   HandleChildren(node);
-  // After a reset the stack is the new registry's; it is not ours to pop.
-  if (InterfaceGeneration == generation && !OpenFrameStack.empty() && OpenFrameStack.back() == f)
-    OpenFrameStack.pop_back();
+  OpenFrameStack.pop_back();
 }
 
 void HandleTexture(const pugi::xml_node& node) {
@@ -500,20 +492,26 @@ void HandleElement(const pugi::xml_node& node) {
   const auto entry =
       std::find_if(ElementTable.begin(), ElementTable.end(), [&](const TElementEntry& e) { return e.name == name; });
   if (entry == ElementTable.end()) return;
-  if (ElementDepth >= ElementNestingLimit) {
-    Log("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" + std::string(name) +
+  if (Depth.Elements >= ElementNestingLimit) {
+    ReportError("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" + std::string(name) +
         "` skipped");
     return;
   }
-  TDepthScope scope(ElementDepth);
+  TDepthScope scope(Depth.Elements);
   entry->handler(node);
+}
+
+std::vector<std::string_view> ElementNames() {
+  std::vector<std::string_view> names;
+  for (const TElementEntry& e : ElementTable) names.push_back(e.name);
+  return names;
 }
 
 void LoadInterfaceFile(const std::string& path) {
   Log("Loading " + path);
   std::error_code ec;
   if (!std::filesystem::exists(DataPath(path), ec)) {
-    Log("Error: File `" + path + "` does not exist");
+    ReportError("Error: File `" + path + "` does not exist");
     return;
   }
   std::error_code why;
@@ -532,14 +530,13 @@ void LoadInterfaceBuffer(const std::string& path, std::string_view bytes) {
     ConsoleAddLine("Error loading " + path + ": " + parsed.description());
     return;
   }
-  TDepthScope scope(FileDepth);
   HandleElement(doc.document_element());
 }
 
 void InheritFrame(int32_t target, int32_t templ) {
   const auto valid = [](int32_t i) { return i >= 0 && static_cast<size_t>(i) < FrameTable.size(); };
   if (!valid(target) || !valid(templ) || !valid(FrameTable[target]->parent)) {
-    Log("Error: InheritFrame(" + std::to_string(target) + ", " + std::to_string(templ) + ") names no frame");
+    ReportError("Error: InheritFrame(" + std::to_string(target) + ", " + std::to_string(templ) + ") names no frame");
     return;
   }
   TCopySkips skips;
@@ -547,4 +544,3 @@ void InheritFrame(int32_t target, int32_t templ) {
   skips.Report();
 }
 
-bool InterfaceFileLoading() { return FileDepth > 0; }

@@ -1,3 +1,4 @@
+// Interface layer: the interface description, its layout, drawing and events.
 // The interface registry: the element classes and the three flat tables of
 // frames, textures and font strings the interface description is read into,
 // and the loader that reads interface XML files into them. Elements refer to
@@ -106,12 +107,8 @@ extern std::vector<int32_t> OpenFrameStack;
 // Discards every element: the frame table becomes one fresh root frame
 // ("Interface", 1600 x 1200, anchored TOPLEFT to itself), the texture and
 // font string tables become empty, the open-frame stack holds the root alone.
-// Counts as a new generation of the registry (InterfaceGeneration).
+// Never called while a file loads (no script can reach it).
 void ResetInterface();
-
-// Bumped by every ResetInterface. A load that sees it change under a script
-// it ran stops reading: its indices belong to a registry that is gone.
-extern uint64_t InterfaceGeneration;
 
 // ---- Loader -------------------------------------------------------------------
 // Bounds that keep hostile or looping data from exhausting the stack or the
@@ -149,6 +146,9 @@ void LoadInterfaceBuffer(const std::string& path, std::string_view bytes);
 // counting) gets its handler; anything else is skipped with all it holds.
 void HandleElement(const pugi::xml_node& node);
 
+// The names of the element table, in its order (docs/interface.md documents each).
+std::vector<std::string_view> ElementNames();
+
 // Makes the frame at target a deep copy of the frame at templ: flags, scripts,
 // anchor and size, and new copies of the template's child frames, textures and
 // font strings (parent: the copy they belong to). "$parent" in a copied name
@@ -160,6 +160,3 @@ void HandleElement(const pugi::xml_node& node);
 // OpenFrameStack's size).
 void InheritFrame(int32_t target, int32_t templ);
 
-// True while an interface file is being read (LoadInterface refuses to
-// reload from under a script that a load is running).
-bool InterfaceFileLoading();

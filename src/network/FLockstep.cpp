@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Shared games: the turn runner, the host's and the members' sides, and the
 // extension's datagrams.
 #include "network/FLockstep.h"
@@ -9,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "world/FUnitLoad.h"
 #include "world/FWorldState.h"
 

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Shared games: one world on every screen. Copies of this program that join
 // one another share their world turn by turn: every world-changing command
 // goes to the host (the server the copy joined), the host stamps it with the

@@ -1,10 +1,12 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The network's calls into the game.
 #include "network/FNetWorld.h"
 
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
+#include "base/FLogs.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 
@@ -37,7 +39,16 @@ bool GameDamageUnit(int32_t id, int32_t amount) {
 
 void GameSetPlayerId(int32_t id) { PlayerId = id; }
 
+void GameSentLine(const std::string& text) { ConsoleAddLine(text, TrafficLine); }
+
 }  // namespace
 
-const TNetWorld GameNetWorld{ConsoleAddLine, GameCanCreateUnit, GameCreateUnit, GameDamageUnit, GameSetPlayerId};
+const TNetWorld GameNetWorld{
+    .ConsoleLine = [](const std::string& text) { ConsoleAddLine(text); },
+    .SentLine = GameSentLine,
+    .CanCreateUnit = GameCanCreateUnit,
+    .CreateUnit = GameCreateUnit,
+    .DamageUnit = GameDamageUnit,
+    .SetPlayerId = GameSetPlayerId,
+};
 TNetWorld NetWorld = GameNetWorld;

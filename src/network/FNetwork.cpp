@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // UDP endpoint over POSIX sockets.
 #include "network/FNetwork.h"
 
@@ -8,8 +9,6 @@
 #include <unistd.h>
 
 #include "network/FNetWorld.h"
-#include "network/FServer.h"
-#include "network/FTransmit.h"
 
 uint16_t NetworkPort = 240;
 std::unique_ptr<TNetwork> Network;
@@ -101,35 +100,18 @@ void TNetwork::SendTo(const std::string& address, const uint8_t* data, std::size
   if (n < 0)
     NetWorld.ConsoleLine("Error #5 :  Can't send to " + AddressText(destination));
   else
-    NetWorld.ConsoleLine(std::to_string(n) + " bytes sent to " + AddressText(destination));
+    NetWorld.SentLine(std::to_string(n) + " bytes sent to " + AddressText(destination));
+}
+
+void TNetwork::ShutdownSending() {
+  if (NetworkSocket >= 0) shutdown(NetworkSocket, SHUT_WR);
 }
 
 void TNetwork::Close() {
-  if (NetworkSocket >= 0) shutdown(NetworkSocket, SHUT_WR);
-  while (PollNetwork() != -1) NetWorld.ConsoleLine("Cleaning Socket...");
   if (socketHandle >= 0) close(socketHandle);
   socketHandle = -1;
   NetworkSocket = -1;
   NetWorld.ConsoleLine("Connection closed");
-}
-
-void StartNetwork() {
-  Network = TNetwork::Create();
-  CreateClientTable();
-}
-
-void StopNetwork() {
-  if (!Network) return;
-  Network->Close();
-  Network.reset();
-}
-
-void ResetNetwork() {
-  Network.reset();
-  NetworkSocket = -1;
-  ClientNumber = 0;
-  ServerAddress = OwnAddress = "127.0.0.1";
-  ClientTab = TClientTab{};
 }
 
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length) {

@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The UDP endpoint: one non-blocking IPv4 socket bound to any address on the
 // game port, used for every datagram this copy sends and receives.
 #pragma once
@@ -36,24 +37,17 @@ class TNetwork {
   // that does not parse sends nothing.
   void SendTo(const std::string& address, const uint8_t* data, std::size_t length);
 
-  // Shuts sending down, handles every datagram still waiting (PollNetwork,
-  // "Cleaning Socket..." after each), closes the socket: "Connection closed".
+  // The first half of closing: sends fail from now on, what is waiting can
+  // still be received (the protocol drains it, StopNetwork in FTransmit.h).
+  void ShutdownSending();
+  // The second half: closes the socket, "Connection closed".
   void Close();
 };
 
-// The one network object, between StartNetwork and StopNetwork.
+// The one network object, between StartNetwork and StopNetwork (FTransmit.h).
 extern std::unique_ptr<TNetwork> Network;
 // The socket of every send and receive; -1 while there is none.
 extern int NetworkSocket;
-
-// Start-up: Create the network object, then the client table.
-void StartNetwork();
-// Close, then destroy the network object. Safe without a network.
-void StopNetwork();
-// Drops the endpoint without closing it politely (nothing is drained or
-// reported) and returns the protocol state to its start: client number 0,
-// both addresses "127.0.0.1", every slot of the client table free. Tests.
-void ResetNetwork();
 
 // Sends through the network object; without one, reports the send error.
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length);

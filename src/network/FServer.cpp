@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Client table.
 #include "network/FServer.h"
 
@@ -5,10 +6,9 @@
 #include <chrono>
 #include <ctime>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
-#include "network/FTransmit.h"
 
 TClientTab ClientTab;
 
@@ -59,8 +59,7 @@ std::string DateTimeText(double value) {
 void CreateClientTable() {
   ClientTab.clients.fill(TClient{});
   if constexpr (!LiteBuild) NetWorld.ConsoleLine("Array of clients created");
-  ServerAddress = "127.0.0.1";
-  OwnAddress = "127.0.0.1";
+  ClientTableProtocol.ResetAddresses();
   AddClient("127.0.0.1", 1, true, true);
 }
 
@@ -83,7 +82,7 @@ double AddClient(const std::string& address, int32_t race, bool p, bool s, std::
                          " race = " + std::to_string(race) + " p = " + BoolText(p) + " s = " + BoolText(s) +
                          " IP = " + address);
     NetWorld.ConsoleLine("Client added to cell " + std::to_string(slot));
-    SendClientNumber(address, slot);
+    ClientTableProtocol.SendClientNumber(address, slot);
   }
   return c.time;
 }

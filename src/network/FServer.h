@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The client table every copy keeps as a server: the copies that joined it,
 // in joining order, itself first. Relays go to every client in it.
 #pragma once
@@ -24,6 +25,16 @@ struct TClientTab {
 };
 
 extern TClientTab ClientTab;
+
+// What the table asks of the protocol above it, which defines it
+// (FTransmit.cpp): the table only keeps the clients, the protocol speaks to them.
+struct TClientTableProtocol {
+  // Sets the server and own addresses to "127.0.0.1" (a new table).
+  void (*ResetAddresses)();
+  // The client-number notice that tells a client its slot.
+  void (*SendClientNumber)(const std::string& address, int32_t slot);
+};
+extern const TClientTableProtocol ClientTableProtocol;
 
 // Frees every slot ("Array of clients created"), sets the server and own
 // addresses to "127.0.0.1" and adds this copy as slot 0.

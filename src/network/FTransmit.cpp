@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // Message protocol: wire format, send operations, receiving and handlers.
 //
 // Wire format. No header, length, sequence number or checksum; integers are
@@ -30,8 +31,8 @@
 #include <array>
 #include <exception>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
@@ -39,6 +40,15 @@
 int32_t ClientNumber = 0;
 std::string ServerAddress = "127.0.0.1";
 std::string OwnAddress = "127.0.0.1";
+
+namespace {
+void ResetAddresses() { ServerAddress = OwnAddress = "127.0.0.1"; }
+}  // namespace
+
+const TClientTableProtocol ClientTableProtocol{
+    .ResetAddresses = ResetAddresses,
+    .SendClientNumber = SendClientNumber,
+};
 
 namespace {
 
@@ -337,7 +347,7 @@ void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
     HandleKind(kind, d);
   } catch (const std::exception& e) {
     try {
-      WriteLog("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what(), 0);
+      ReportError("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what());
     } catch (...) {
     }
   } catch (...) {
@@ -354,4 +364,25 @@ int PollNetwork() {
   }
   HandleDatagram(std::span<const uint8_t>(ReceiveBuffer.data(), static_cast<std::size_t>(n)), sender);
   return 1;
+}
+
+void StartNetwork() {
+  Network = TNetwork::Create();
+  CreateClientTable();
+}
+
+void StopNetwork() {
+  if (!Network) return;
+  Network->ShutdownSending();
+  while (PollNetwork() != -1) NetWorld.ConsoleLine("Cleaning Socket...");
+  Network->Close();
+  Network.reset();
+}
+
+void ResetNetwork() {
+  Network.reset();
+  NetworkSocket = -1;
+  ClientNumber = 0;
+  ResetAddresses();
+  ClientTab = TClientTab{};
 }

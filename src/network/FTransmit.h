@@ -1,3 +1,4 @@
+// Network layer: the socket, the client table and the protocol over them.
 // The request-and-relay protocol: a copy sends requests to its server, the
 // server relays them to every client of its table (itself included), and
 // every copy applies the relays it receives from its server.
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 
 // This copy's slot in its server's client table; set by the client-number
 // notice (PlayerId follows it). zabu-lite never changes it.
@@ -110,6 +111,20 @@ bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender);
 // Acceptance and handler of one received datagram (at least 1 byte). A
 // remote datagram never raises out of here: a failing handler is logged.
 void HandleDatagram(std::span<const uint8_t> d, uint32_t sender);
+
+// ---- The network's life -----------------------------------------------------
+
+// Start-up: creates the network object (the socket, FNetwork.h), then the
+// client table.
+void StartNetwork();
+// Closing: shuts sending down, handles every datagram still waiting
+// (PollNetwork, "Cleaning Socket..." after each), closes the socket
+// ("Connection closed") and destroys the network object. Safe without one.
+void StopNetwork();
+// Drops the endpoint without closing it politely (nothing is drained or
+// reported) and returns the protocol state to its start: client number 0,
+// both addresses "127.0.0.1", every slot of the client table free. Tests.
+void ResetNetwork();
 
 // Receives and handles at most one datagram. -1: nothing waiting; 0: an
 // empty datagram ("Received zero"); 1: otherwise, handled or not.

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The path search's view of the grid.
 #include "pathfinding/game_env.h"
 

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // Tenv: what the path search sees of the world, the map grid as the unit being
 // routed may walk it.
 #pragma once
@@ -5,7 +6,7 @@
 
 #include "pathfinding/node.h"
 #include "pathfinding/point.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 struct TUnit;
 

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // TMyQueue: a first-in first-out queue of fixed capacity (a ring buffer).
 // Units keep their queued orders (capacity 20) and their route (capacity 5000)
 // in one each; the path search hands its waypoints back in one.
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 template <typename T>
 class TMyQueue {

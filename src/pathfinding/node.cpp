@@ -1,7 +1,8 @@
+// Path search layer: routes over the map grid.
 // Search node costs.
 #include "pathfinding/node.h"
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 void UpdateCosts(Tnode& node, TgridPoint goal) {
   int32_t cost = 0;

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // Tnode: one search node of the A* search, one per map cell, owned by the
 // path search's cost map and reused by every search.
 #pragma once

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The A* path search.
 //
 // Expand is the hot loop. Its fast path gives exactly the results of the
@@ -31,7 +32,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 #include "pathfinding/pathfinder_local.h"
 
 namespace {
@@ -97,11 +98,65 @@ Tnode* TsearchState::Expand(TgridPoint start, TgridPoint goal) {
   const uint32_t span = static_cast<uint32_t>(env.size) + 10u;
   const bool fast = same_grid && span / 2 >= 1 && bound <= std::numeric_limits<int32_t>::max() &&
                     InsideMargin(start, w, h, span) && env.CanStand(start);
-  return fast ? ExpandImpl<false>(start, goal) : ExpandImpl<true>(start, goal);
+  return fast ? ExpandFast(start, goal) : ExpandChecked(start, goal);
 }
 
-template <bool Checked>
-Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
+Tnode* TsearchState::SeedStart(TgridPoint start, TgridPoint goal) {
+  const size_t i = calcMap.Index(start.x, start.y);
+  Tnode* const first = &calcMap.nodes[i];
+  first->parent = nullptr;
+  UpdateCosts(*first, goal);
+  calcMap.marks[i] = openMark;
+  openQueue.Push(first);
+  expanded = 0;
+  return first;
+}
+
+Tnode* TsearchState::CloseNext() {
+  Tnode* cur = nullptr;
+  openQueue.Pop(cur);
+  ++expanded;
+  calcMap.Mark(cur->x, cur->y) = closedMark;
+  return cur;
+}
+
+Tnode* TsearchState::ExpandChecked(TgridPoint start, TgridPoint goal) {
+  Tnode* const nodes = calcMap.nodes.data();
+  int32_t* const marks = calcMap.marks.data();
+  const int32_t open = openMark, closed = closedMark;
+  Tnode* best = SeedStart(start, goal);
+  bool reached = SamePoint(start, goal);
+  while (openQueue.Count() > 0 && !reached) {
+    Tnode* const cur = CloseNext();
+    reached = SamePoint(PointOf(*cur), goal);
+    if (reached) continue;
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        if (dx == 0 && dy == 0) continue;
+        const TgridPoint np{cur->x + dx, cur->y + dy};
+        if (!env.CanStep(*cur, np)) continue;
+        const size_t ni = calcMap.Index(np.x, np.y);
+        if (marks[ni] == closed) continue;
+        Tnode& n = nodes[ni];
+        const int32_t old_cost = n.cost;
+        Tnode* const old_parent = n.parent;
+        n.parent = cur;
+        UpdateCosts(n, goal);
+        if (marks[ni] != open) {
+          openQueue.Push(&n);  // a refused push still marks the cell as seen
+          marks[ni] = open;
+        } else if (!(n.cost < old_cost)) {
+          n.parent = old_parent;
+          UpdateCosts(n, goal);
+        }
+        openQueue.TotalChanged(&n);
+        if (best->estimate > n.estimate) best = &n;
+      }
+  }
+  return best;
+}
+
+Tnode* TsearchState::ExpandFast(TgridPoint start, TgridPoint goal) {
   const int32_t h = calcMap.height;
   Tnode* const nodes = calcMap.nodes.data();
   int32_t* const marks = calcMap.marks.data();
@@ -128,66 +183,26 @@ Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
     return false;
   };
 
-  const size_t start_i = calcMap.Index(start.x, start.y);
-  Tnode* const first = &nodes[start_i];
-  first->parent = nullptr;
-  UpdateCosts(*first, goal);
-  marks[start_i] = open;
-  openQueue.Push(first);
-  Tnode* best = first;
+  Tnode* best = SeedStart(start, goal);
   bool reached = SamePoint(start, goal);
-  expanded = 0;
 
   // The lowest estimate a usable cell other than the goal can have, when the
   // goal itself can never be seen; -1 when it might be.
   int64_t closest = -1;
-  if constexpr (!Checked) {
-    const bool goal_usable = goal.x >= lo && goal.x < hi_x && goal.y >= lo && goal.y < hi_y;
-    if (goal_usable && blocked(calcMap.Index(goal.x, goal.y))) {
-      closest = 5;
-    } else if (!goal_usable) {
-      auto outside = [](int64_t v, int64_t from, int64_t to) { return v < from ? from - v : v > to ? v - to : 0; };
-      closest = 5 * (outside(goal.x, lo, hi_x - 1) + outside(goal.y, lo, hi_y - 1));
-    }
+  const bool goal_usable = goal.x >= lo && goal.x < hi_x && goal.y >= lo && goal.y < hi_y;
+  if (goal_usable && blocked(calcMap.Index(goal.x, goal.y))) {
+    closest = 5;
+  } else if (!goal_usable) {
+    auto outside = [](int64_t v, int64_t from, int64_t to) { return v < from ? from - v : v > to ? v - to : 0; };
+    closest = 5 * (outside(goal.x, lo, hi_x - 1) + outside(goal.y, lo, hi_y - 1));
   }
 
   while (openQueue.Count() > 0 && !reached) {
-    Tnode* cur = nullptr;
-    openQueue.Pop(cur);
-    ++expanded;
+    Tnode* const cur = CloseNext();
     const int32_t cx = cur->x, cy = cur->y;
-    const size_t ci = calcMap.Index(cx, cy);
-    marks[ci] = closed;
     reached = cx == goal.x && cy == goal.y;
     if (reached) continue;
     if (cur == best && best->estimate == closest) break;
-
-    if constexpr (Checked) {
-      for (int32_t dx = -1; dx <= 1; ++dx)
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-          if (dx == 0 && dy == 0) continue;
-          const TgridPoint np{cx + dx, cy + dy};
-          if (!env.CanStep(*cur, np)) continue;
-          const size_t ni = calcMap.Index(np.x, np.y);
-          if (marks[ni] == closed) continue;
-          Tnode& n = nodes[ni];
-          const int32_t old_cost = n.cost;
-          Tnode* const old_parent = n.parent;
-          n.parent = cur;
-          UpdateCosts(n, goal);
-          if (marks[ni] != open) {
-            openQueue.Push(&n);  // a refused push still marks the cell as seen
-            marks[ni] = open;
-          } else if (!(n.cost < old_cost)) {
-            n.parent = old_parent;
-            UpdateCosts(n, goal);
-          }
-          openQueue.TotalChanged(&n);
-          if (best->estimate > n.estimate) best = &n;
-        }
-      continue;
-    }
-
     // The current cell keeps a margin of at least one cell, so its straight
     // neighbours' marks can be read unchecked; inside the margin every
     // neighbour's footprint, and every corner cell's, lies inside the grid. A
@@ -195,6 +210,7 @@ Tnode* TsearchState::ExpandImpl(TgridPoint start, TgridPoint goal) {
     // margin and is free; a diagonal one also needs both straight neighbours
     // beside it open (their margins together are the diagonal's margin).
     // closed == open + 1, so one unsigned comparison tells a seen cell.
+    const size_t ci = calcMap.Index(cx, cy);
     int32_t* const mk = marks + ci;
     Tnode* const nd = nodes + ci;
     const int32_t mw = mk[-h], me = mk[h], ms = mk[-1], mn = mk[1];

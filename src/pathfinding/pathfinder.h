@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The A* path search over the map grid: eight neighbours, 5 per straight and
 // 7 per diagonal step, estimate 5 x Manhattan distance. Routes come back as
 // their turning points; an unreachable goal gives the route to the reached
@@ -15,7 +16,7 @@
 
 #include "pathfinding/myQueue.h"
 #include "pathfinding/point.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 struct TUnit;
 struct TsearchState;

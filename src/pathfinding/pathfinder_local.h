@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // The path search's internals: the cost map, the search state behind
 // Tpathfinder and the stages of FindPath. Only pathfinding and its tests and
 // benchmark include this; the world calls pathfinder.h.
@@ -51,11 +52,17 @@ struct TsearchState {
   // (FindPath does both); returns the goal's node, or the reached node nearest
   // to the goal. Raises "Range check error" for a start outside the grid.
   Tnode* Expand(TgridPoint start, TgridPoint goal);
-  // Expand with the plain rules (Checked) or with the fast path, which the
-  // caller may choose only where it reads nothing outside the grid and gives
-  // the plain rules' results.
-  template <bool Checked>
-  Tnode* ExpandImpl(TgridPoint start, TgridPoint goal);
+  // The two ways Expand runs, with the same results and counts: the plain
+  // rules, one neighbour at a time through Tenv::CanStep; and the fast path,
+  // which Expand chooses only where it reads nothing outside the grid and
+  // gives the plain rules' results (pathfinder.cpp says why).
+  Tnode* ExpandChecked(TgridPoint start, TgridPoint goal);
+  Tnode* ExpandFast(TgridPoint start, TgridPoint goal);
+  // What both share: the start's node costed, marked open and queued, the
+  // count of expanded nodes back to 0; returns the start's node.
+  Tnode* SeedStart(TgridPoint start, TgridPoint goal);
+  // Pops the cheapest open node, marks it closed and counts it.
+  Tnode* CloseNext();
 
   TcalcMap calcMap;
   int32_t openMark = 1;    // mark meaning seen in this search

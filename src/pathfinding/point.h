@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // A map cell as a pair of integers, and the few operations the path search and
 // the unit orders need on cells. Header only: zabu-lite, which has no path
 // search, uses cells too.
@@ -7,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 struct TgridPoint {
   int32_t x = 0;  // first index of the map grid

@@ -1,10 +1,11 @@
+// Path search layer: routes over the map grid.
 // Open queue set-up and clearing; Push and Pop are inline in the header.
 #include "pathfinding/pqueue.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 void TpQueue::Init(int32_t width, int32_t height, TNodeRelease release, TNodeCompare compare) {
   int32_t product = 0;

@@ -1,3 +1,4 @@
+// Path search layer: routes over the map grid.
 // TpQueue: the open queue of the path search, a binary min-heap of node
 // references with a fixed capacity. It does not own the nodes.
 //

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The pointer's plain state.
 #include "render/FCursor.h"
 

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The pointer: where it is, what lies under it, and the input modes the mouse
 // and keyboard handlers switch. This header and FCursor.cpp hold the plain
 // state and the cursor's look; the picking pass and the drawing live in

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The picking pass, the ground point under the pointer and the drawn cursor.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
@@ -6,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/FFPS.h"
-#include "app/FResolution.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
@@ -114,6 +115,7 @@ void DrawCursor() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   UseTexture(CursorSheet);
+  // clang-format off
   glPushMatrix();
     glTranslated(Mouse.X, Mouse.Y, 0);
     if (look.Kind == CursorScroll) {
@@ -129,6 +131,7 @@ void DrawCursor() {
       glTexCoord2f(c.s1, c.t1); glVertex3f(32, 32, 1);
     glEnd();
   glPopMatrix();
+  // clang-format on
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   glColor3f(1, 1, 1);
@@ -136,12 +139,14 @@ void DrawCursor() {
 
 void DrawColouredQuad(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
   glColor3f(0, 1, 1);
+  // clang-format off
   glBegin(GL_QUADS);
     glVertex3d(x1, y1, -1);
     glVertex3d(x2, y2, -1);
     glVertex3d(x3, y3, -1);
     glVertex3d(x4, y4, -1);
   glEnd();
+  // clang-format on
   glColor3f(1, 1, 1);
 }
 

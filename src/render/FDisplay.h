@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The frame drawing: one frame's passes in order, and the scene they draw.
 //
 // GL state between the draw calls of a frame (what each expects and leaves):

@@ -1,9 +1,10 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // Frame drawing: the passes of one frame, in order, and the scene they draw.
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 #include "interface/FInterfaceDraw.h"
 #include "interface/FXMLLoader.h"
 #include "render/FCursor.h"

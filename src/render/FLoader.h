@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The model set and the drawing of units and models.
 #pragma once
 #include <cstdint>

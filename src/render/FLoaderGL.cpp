@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The model set, model drawing and unit drawing.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -7,10 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FResolution.h"
-#include "app/FUtils.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
+#include "base/FUtils.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
@@ -19,7 +20,7 @@
 #include "render/FView.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 std::vector<MdxModel> ModelSet;
 
@@ -153,12 +154,14 @@ void DrawPlacementGhost() {
         }
       if (blocked) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
       else glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+      // clang-format off
       glBegin(GL_QUADS);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx1, 64.0f * by1, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx1, 64.0f * by0, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx0, 64.0f * by0, 1);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx0, 64.0f * by1, 1);
       glEnd();
+      // clang-format on
     }
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -181,6 +184,7 @@ void DrawUnits(bool picking) {
     // empty and loading a name is an error.
     if (picking) glLoadName(static_cast<GLuint>(NameCounter));
     ++NameCounter;
+    // clang-format off
     glPushMatrix();
       const float x = static_cast<float>(u.Position.x), y = static_cast<float>(u.Position.y);
       glTranslated(u.Position.x, u.Position.y, 0);
@@ -207,6 +211,7 @@ void DrawUnits(bool picking) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       }
     glPopMatrix();
+    // clang-format on
   }
   if (Mouse.Placing) DrawPlacementGhost();
 }

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // Terrain generation and culling (no graphics library calls here).
 #include "render/FTerrain.h"
 

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The ground: 80 x 80 flat tiles of 64 x 64 world units (4 x 4 map cells),
 // each showing one randomly chosen grass cell of the texture atlas. Built once
 // at start-up, drawn every render pass (never in the picking pass).

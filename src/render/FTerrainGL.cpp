@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // Terrain drawing: one indexed draw of the visible tiles.
 #include <GL/gl.h>
 

@@ -1,11 +1,12 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // Camera movement and frustum tests (no graphics library calls here).
 #include "render/FView.h"
 
 #include <cmath>
 
-#include "app/FFPS.h"
-#include "app/FResolution.h"
-#include "app/FKeyState.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
+#include "base/FKeyState.h"
 #include "render/FCursor.h"
 
 TCamera Camera;

@@ -1,3 +1,4 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The camera and the view frustum.
 //
 // The camera looks down on the ground (z = 0) from a fixed height and tilt;

@@ -1,8 +1,9 @@
+// Render layer: camera, terrain, models, the scene frame and the pointer.
 // The camera's projection and the frustum read back from the graphics library.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 #include "render/FView.h"
 
 void InitCamera() {

@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // Lua host.
 //
 // Debian's Lua 5.1 is C: its errors are longjmps. Every call into the state
@@ -15,8 +16,8 @@
 #include <memory>
 #include <system_error>
 
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "scripting/FLuaFunctions.h"
 
 bool ScriptingReady = false;
@@ -26,41 +27,48 @@ namespace {
 struct StateCloser {
   void operator()(lua_State* L) const { lua_close(L); }
 };
-std::unique_ptr<lua_State, StateCloser> State;
 
-// Lua entries now running from C++ (chunks, script files, a forward).
-int RunDepth = 0;
-bool NestingOverflow = false;
-// A forward is running: lines logged meanwhile are not forwarded.
-bool Forwarding = false;
-std::optional<std::string> ForwardFailure;
-
-// Script functions now running that stopped the collector, and the state's
-// size when the first of them did.
-int CollectorPauses = 0;
-int KilobytesAtPause = 0;
+// The host's state: what a running script can cause (nested runs, a line
+// logged from "AddLine", a finalizer under a script function) and the state
+// itself.
+struct THost {
+  std::unique_ptr<lua_State, StateCloser> State;
+  // Lua entries now running from C++ (chunks, script files, a forward).
+  int RunDepth = 0;
+  bool NestingOverflow = false;
+  // A forward is running: lines logged meanwhile are not forwarded.
+  bool Forwarding = false;
+  std::optional<std::string> ForwardFailure;
+  // Script functions now running that stopped the collector, and the state's
+  // size when the first of them did.
+  int CollectorPauses = 0;
+  int KilobytesAtPause = 0;
+  // Compiled handler chunks kept in the state's cache (RunCachedChunk).
+  size_t ChunkCacheSize = 0;
+};
+THost Host;
 
 // Counts one Lua entry; the outermost one's end clears what the nesting left.
 // The run has the collector running, whatever the function around it paused.
 struct RunScope {
-  int pausesAround = CollectorPauses;
-  int kilobytesAround = KilobytesAtPause;
+  int pausesAround = Host.CollectorPauses;
+  int kilobytesAround = Host.KilobytesAtPause;
   RunScope() {
-    ++RunDepth;
+    ++Host.RunDepth;
     if (pausesAround > 0) {
-      CollectorPauses = 0;
-      lua_gc(State.get(), LUA_GCRESTART, 0);
+      Host.CollectorPauses = 0;
+      lua_gc(Host.State.get(), LUA_GCRESTART, 0);
     }
   }
   ~RunScope() {
     if (pausesAround > 0) {
-      lua_gc(State.get(), LUA_GCSTOP, 0);
-      CollectorPauses = pausesAround;
-      KilobytesAtPause = kilobytesAround;
+      lua_gc(Host.State.get(), LUA_GCSTOP, 0);
+      Host.CollectorPauses = pausesAround;
+      Host.KilobytesAtPause = kilobytesAround;
     }
-    if (--RunDepth == 0) {
-      NestingOverflow = false;
-      ForwardFailure.reset();
+    if (--Host.RunDepth == 0) {
+      Host.NestingOverflow = false;
+      Host.ForwardFailure.reset();
     }
   }
   RunScope(const RunScope&) = delete;
@@ -69,10 +77,10 @@ struct RunScope {
 
 // Refuses a run past the nesting limit (once logged; later ones quietly).
 bool NestingAllowed() {
-  if (RunDepth < ScriptNestingLimit && !NestingOverflow) return true;
-  if (!NestingOverflow) {
-    NestingOverflow = true;
-    WriteLog(NestingErrorText, 0);
+  if (Host.RunDepth < ScriptNestingLimit && !Host.NestingOverflow) return true;
+  if (!Host.NestingOverflow) {
+    Host.NestingOverflow = true;
+    ReportError(NestingErrorText);
   }
   return false;
 }
@@ -135,6 +143,7 @@ int StoreGlobalNumber(lua_State* L) {
 struct TLine {
   const char* Text;
   size_t Size;
+  int Level;
 };
 
 // Under lua_cpcall: fetching "AddLine" may run a metamethod, calling it may fail.
@@ -143,7 +152,8 @@ int CallAddLine(lua_State* L) {
   lua_getglobal(L, "AddLine");
   if (!lua_isfunction(L, -1)) return 0;
   lua_pushlstring(L, line->Text, line->Size);
-  lua_call(L, 1, 0);
+  lua_pushnumber(L, line->Level);
+  lua_call(L, 2, 0);
   return 0;
 }
 
@@ -156,7 +166,6 @@ int CallAddLine(lua_State* L) {
 constexpr size_t ChunkCacheLimit = 256;
 constexpr size_t ChunkCacheTextLimit = 4096;
 char ChunkCacheKey;  // its address keys the cache table in the registry
-size_t ChunkCacheSize = 0;
 
 struct TChunkRun {
   const char* Text;
@@ -172,13 +181,13 @@ int RunCachedChunk(lua_State* L) {
   if (cacheable) {
     lua_pushlightuserdata(L, &ChunkCacheKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (!lua_istable(L, -1) || ChunkCacheSize >= ChunkCacheLimit) {
+    if (!lua_istable(L, -1) || Host.ChunkCacheSize >= ChunkCacheLimit) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushlightuserdata(L, &ChunkCacheKey);
       lua_pushvalue(L, -2);
       lua_rawset(L, LUA_REGISTRYINDEX);
-      ChunkCacheSize = 0;
+      Host.ChunkCacheSize = 0;
     }
     lua_pushlstring(L, run->Text, run->Size);
     lua_rawget(L, -2);  // cache, chunk or nil
@@ -193,7 +202,7 @@ int RunCachedChunk(lua_State* L) {
       lua_pushlstring(L, run->Text, run->Size);
       lua_pushvalue(L, -2);
       lua_rawset(L, -4);
-      ++ChunkCacheSize;
+      ++Host.ChunkCacheSize;
     }
   }
   lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -214,43 +223,37 @@ void SetScriptingReady() {
   LineSink = ForwardLine;
 }
 
-lua_State* ScriptState() { return State.get(); }
+lua_State* ScriptState() { return Host.State.get(); }
 
 void RestartScripting() {
   // The running chunk's frames live in the state.
-  if (RunDepth > 0) {
-    WriteLog(ReplaceWhileRunningText, 0);
+  if (Host.RunDepth > 0) {
+    ReportError(ReplaceWhileRunningText);
     return;
   }
-  State.reset();
-  RunDepth = 0;
-  CollectorPauses = 0;
-  NestingOverflow = false;
-  Forwarding = false;
-  ForwardFailure.reset();
-  ChunkCacheSize = 0;
-  State.reset(luaL_newstate());
-  if (!State) {
-    WriteLog("Error: cannot create the script state (out of memory)", 0);
+  Host = THost{};
+  Host.State.reset(luaL_newstate());
+  if (!Host.State) {
+    ReportError("Error: cannot create the script state (out of memory)");
     return;
   }
-  if (lua_cpcall(State.get(), OpenLibraries, nullptr) != 0) {
-    const std::string message = PopErrorText(State.get());
-    State.reset();
-    WriteLog("Error: cannot open the script libraries: " + message, 0);
+  if (lua_cpcall(Host.State.get(), OpenLibraries, nullptr) != 0) {
+    const std::string message = PopErrorText(Host.State.get());
+    Host.State.reset();
+    ReportError("Error: cannot open the script libraries: " + message);
   }
 }
 
 void CloseScripting() {
-  if (RunDepth > 0) {
-    WriteLog(ReplaceWhileRunningText, 0);
+  if (Host.RunDepth > 0) {
+    ReportError(ReplaceWhileRunningText);
     return;
   }
-  State.reset();
+  Host.State.reset();
 }
 
 void RunChunk(std::string_view text) {
-  lua_State* L = State.get();
+  lua_State* L = Host.State.get();
   if (!L || !NestingAllowed()) return;
   std::string failure;
   bool refusedChain = false;
@@ -258,22 +261,22 @@ void RunChunk(std::string_view text) {
     RunScope scope;
     TChunkRun run{text.data(), std::min(text.size(), text.find('\0')), &failure};
     if (lua_cpcall(L, RunCachedChunk, &run) != 0) failure = PopErrorText(L);  // out of memory
-    refusedChain = NestingOverflow;
+    refusedChain = Host.NestingOverflow;
   }
   // Logged after the run has ended, so an "AddLine" that fails on this line
   // is outside the chunk unless an enclosing one still runs. A chain refused
   // for its depth was reported once; its levels failing in turn are not.
-  if (!failure.empty() && !refusedChain) WriteLog(failure, 0);
+  if (!failure.empty() && !refusedChain) ReportError(failure);
 }
 
 void RunScriptFile(const std::string& path) {
-  lua_State* L = State.get();
+  lua_State* L = Host.State.get();
   if (!L) return;
   WriteLog("Loading " + path, 0);
   const std::string file = DataPath(path);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    WriteLog("Error: File `" + path + "` does not exist", 0);
+    ReportError("Error: File `" + path + "` does not exist");
     return;
   }
   if (!NestingAllowed()) return;
@@ -295,61 +298,69 @@ void RunScriptFile(const std::string& path) {
       else if (lua_pcall(L, 0, 0, 0) != 0)
         failure = PopErrorText(L);
     }
-    refusedChain = NestingOverflow;
+    refusedChain = Host.NestingOverflow;
   }
-  if (!failure.empty() && !refusedChain) WriteLog("Error: " + failure, 0);
+  if (!failure.empty() && !refusedChain) ReportError("Error: " + failure);
 }
 
 void SetGlobalNumber(const std::string& name, double value) {
-  lua_State* L = State.get();
+  lua_State* L = Host.State.get();
   if (!L) return;
   TGlobalNumber g{name.c_str(), value};
-  if (lua_cpcall(L, StoreGlobalNumber, &g) != 0) WriteLog(PopErrorText(L), 0);
+  if (lua_cpcall(L, StoreGlobalNumber, &g) != 0) ReportError(PopErrorText(L));
 }
 
-void ForwardLine(const std::string& text) {
-  lua_State* L = State.get();
-  if (!ScriptingReady || !L || Forwarding || ForwardFailure) return;
-  Forwarding = true;
+void ForwardLine(const std::string& text, int level) {
+  lua_State* L = Host.State.get();
+  if (!ScriptingReady || !L || Host.Forwarding || Host.ForwardFailure) return;
+  Host.Forwarding = true;
   // Cleared only on the way out, so the failure report below is not
   // forwarded into the "AddLine" that just failed.
   struct ForwardScope {
-    ~ForwardScope() { Forwarding = false; }
+    ~ForwardScope() { Host.Forwarding = false; }
   } forwardScope;
-  const bool insideChunk = RunDepth > 0;
+  const bool insideChunk = Host.RunDepth > 0;
   std::string failure;
   {
     RunScope scope;
-    TLine line{text.data(), text.size()};
+    TLine line{text.data(), text.size(), level};
     if (lua_cpcall(L, CallAddLine, &line) == 0) return;
     failure = PopErrorText(L);
   }
   if (insideChunk)
-    ForwardFailure = std::move(failure);
+    Host.ForwardFailure = std::move(failure);
   else
-    WriteLog("Error: AddLine failed: " + failure, 0);
+    ReportError("Error: AddLine failed: " + failure);
 }
 
-bool ScriptNestingOverflow() { return NestingOverflow; }
+bool ScriptNestingOverflow() { return Host.NestingOverflow; }
 
 void PauseCollector(lua_State* L) {
-  if (CollectorPauses++ > 0) return;
-  KilobytesAtPause = lua_gc(L, LUA_GCCOUNT, 0);
+  if (Host.CollectorPauses++ > 0) return;
+  Host.KilobytesAtPause = lua_gc(L, LUA_GCCOUNT, 0);
   lua_gc(L, LUA_GCSTOP, 0);
 }
 
 void ResumeCollector(lua_State* L) {
-  if (--CollectorPauses > 0) return;
+  if (--Host.CollectorPauses > 0) return;
   lua_gc(L, LUA_GCRESTART, 0);
   // Catch up with what the pause allocated, or a loop that only calls script
   // functions would never collect. May raise (a finalizer): the caller holds
   // no C++ objects here.
-  const int grown = lua_gc(L, LUA_GCCOUNT, 0) - KilobytesAtPause;
+  const int grown = lua_gc(L, LUA_GCCOUNT, 0) - Host.KilobytesAtPause;
   if (grown > 0) lua_gc(L, LUA_GCSTEP, grown);
 }
 
+const TScriptHost LuaScriptHost{
+    .Restart = RestartScripting,
+    .SetReady = SetScriptingReady,
+    .RunChunk = RunChunk,
+    .RunFile = RunScriptFile,
+    .SetGlobalNumber = SetGlobalNumber,
+};
+
 std::optional<std::string> TakeForwardFailure() {
-  std::optional<std::string> failure = std::move(ForwardFailure);
-  ForwardFailure.reset();
+  std::optional<std::string> failure = std::move(Host.ForwardFailure);
+  Host.ForwardFailure.reset();
   return failure;
 }

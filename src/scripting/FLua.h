@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The Lua host: the one script state, the running of chunks and script files
 // with their error reports, globals set before handlers run, and the route
 // by which log and console lines reach the interface script's "AddLine".
@@ -11,16 +12,23 @@
 #include <string>
 #include <string_view>
 
+#include "interface/FScriptHost.h"
+
 struct lua_State;
 
+// The interface's script host (interface/FScriptHost.h): the functions below,
+// installed by the shell at start-up (and by tests that run real scripts).
+extern const TScriptHost LuaScriptHost;
+
 // Set once the interface has loaded; while set, log and console lines are
-// handed to the script function "AddLine".
+// handed to the script function "AddLine". Before, they are held for the
+// script function "TakeHeldLines" (base/FLogs.h).
 extern bool ScriptingReady;
 
 // Clears the flag and takes the forwarder out of the log's line sink (the
 // first step of start-up; tests).
 void ResetScripting();
-// Sets the flag and installs ForwardLine as the line sink (app/FLogs.h), so
+// Sets the flag and installs ForwardLine as the line sink (base/FLogs.h), so
 // the log and the console reach the scripts without knowing of them.
 void SetScriptingReady();
 
@@ -53,13 +61,14 @@ void RunScriptFile(const std::string& path);
 // Sets the global of that name ("event", "arg1") to the number.
 void SetGlobalNumber(const std::string& name, double value);
 
-// Hands a bare log or console line to "AddLine", in protected mode. Nothing
+// Hands a bare log or console line to "AddLine" with its level (base/FLogs.h
+// TLineLevel) as the second argument, in protected mode. Nothing
 // while the flag is clear, when there is no state, when "AddLine" is not a
 // function, or while a forward is running (a line that "AddLine" itself logs
 // is not forwarded again). When "AddLine" fails inside a running chunk the
 // failure ends that chunk (the script function running raises it); outside
 // any chunk it is logged once, without being forwarded, and the caller goes on.
-void ForwardLine(const std::string& text);
+void ForwardLine(const std::string& text, int level);
 
 // ---- For the script functions (scripting/FLuaFunctions.cpp) ----------------
 

@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The script functions.
 //
 // Each function is a plain C++ body called through Guarded, which catches
@@ -16,8 +17,9 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"
@@ -44,6 +46,16 @@ std::optional<int32_t> RoundedInt32(double v) {
 }
 
 void PushText(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+
+// A number argument as the error messages write it: the rounded integer when
+// it has one, else the value itself.
+std::string NumberText(double v) {
+  if (const std::optional<int32_t> r = RoundedInt32(v)) return std::to_string(*r);
+  if (std::isnan(v)) return "nan";  // printf may spell it -nan
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.14g", v);
+  return buf;
+}
 
 // ---- Error passing ----------------------------------------------------------
 
@@ -210,9 +222,39 @@ int GetWarning(lua_State* L) {
   return 1;
 }
 
+int GetAbilityName(lua_State* L) {
+  const double id = ArgNumber(L, 1);
+  std::optional<std::string> name;
+  if (const std::optional<int32_t> rounded = RoundedInt32(id)) name = ScriptWorld.AbilityName(*rounded);
+  if (!name) ReportError("Error: Ability `" + NumberText(id) + "` does not exist");
+  PushText(L, name.value_or(std::string()));
+  return 1;
+}
+
+int GetOrderName(lua_State* L) {
+  const std::optional<int32_t> code = RoundedInt32(ArgNumber(L, 1));
+  PushText(L, code ? OrderName(*code) : std::string());
+  return 1;
+}
+
+// A table of { text = ..., level = ... } per held line, oldest first.
+int TakeHeldLinesFunction(lua_State* L) {
+  const std::vector<THeldLine> lines = TakeHeldLines();
+  lua_createtable(L, static_cast<int>(lines.size()), 0);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lua_createtable(L, 0, 2);
+    PushText(L, lines[i].Text);
+    lua_setfield(L, -2, "text");
+    lua_pushnumber(L, lines[i].Level);
+    lua_setfield(L, -2, "level");
+    lua_rawseti(L, -2, static_cast<int>(i + 1));
+  }
+  return 1;
+}
+
 }  // namespace
 
-const std::array<TLuaFunction, 29> LuaFunctions = {{
+const std::array<TLuaFunction, 32> LuaFunctions = {{
     {"print", Guarded<Print>},
     {"RunScript", Guarded<RunScript>},
     {"include", Guarded<Include>},
@@ -242,6 +284,9 @@ const std::array<TLuaFunction, 29> LuaFunctions = {{
     {"IsVisible", Guarded<IsVisible>},
     {"GetText", Guarded<GetText>},
     {"GetWarning", Guarded<GetWarning>},
+    {"GetAbilityName", Guarded<GetAbilityName>},
+    {"GetOrderName", Guarded<GetOrderName>},
+    {"TakeHeldLines", Guarded<TakeHeldLinesFunction>},
 }};
 
 void RegisterLuaFunctions(lua_State* L) {
@@ -253,18 +298,13 @@ std::optional<TScriptUnit> FindUnit(double id) {
   std::optional<TScriptUnit> unit;
   if (rounded) unit = ScriptWorld.FindUnit(*rounded);
   if (unit) return unit;
-  std::string text;
-  if (rounded) {
-    text = std::to_string(*rounded);
-  } else if (std::isnan(id)) {
-    text = "nan";  // printf may spell it -nan
-  } else {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.14g", id);
-    text = buf;
-  }
-  WriteLog("Error: Unit `" + text + "` does not exist", 0);
+  ReportError("Error: Unit `" + NumberText(id) + "` does not exist");
   return std::nullopt;
+}
+
+std::string OrderName(int32_t code) {
+  static constexpr const char* Words[] = {"", "Moving", "Idle", "Holding", "Attacking", "Building", "Casting"};
+  return code >= 1 && code < static_cast<int32_t>(std::size(Words)) ? Words[code] : "";
 }
 
 int32_t OrderCode(uint8_t kind) {

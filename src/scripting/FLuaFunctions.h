@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The functions the program offers to interface scripts, registered as
 // globals of the script state. They reach the game only through ScriptWorld
 // (scripting/FScriptWorld.h) and the interface elements only through the
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "scripting/FScriptWorld.h"
 
@@ -22,12 +24,15 @@ struct TLuaFunction {
   int (*Function)(lua_State* L);
 };
 
-// In registration order: the 27 functions of the script interface, then
-// "GetText" (a font string's text: entry 23 registers the same getter under
-// "GetPath", which entry 25 replaces) and "GetWarning" (the warning text).
-// A later entry of the same name replaces an earlier one; "print" replaces
-// the standard library's.
-extern const std::array<TLuaFunction, 29> LuaFunctions;
+// In registration order: the 27 functions of the script interface, then the
+// program's extras: "GetText" (a font string's text: entry 23 registers the
+// same getter under "GetPath", which entry 25 replaces), "GetWarning" (the
+// warning text), "GetAbilityName" (an ability's name by its id),
+// "GetOrderName" (the word for an order code) and "TakeHeldLines" (the lines
+// no "AddLine" has had, base/FLogs.h). A later entry of the same name
+// replaces an earlier one; "print" replaces the standard library's.
+// docs/interface.md documents every one for mod authors.
+extern const std::array<TLuaFunction, 32> LuaFunctions;
 
 // Stores every entry of LuaFunctions as a global, in order. Raises Lua
 // errors (memory only): call it in protected mode.
@@ -40,3 +45,6 @@ std::optional<TScriptUnit> FindUnit(double id);
 
 // The order code scripts see for an order kind (the top bit of the byte ignored).
 int32_t OrderCode(uint8_t kind);
+// The word for an order code (1 "Moving", 2 "Idle", 3 "Holding", 4
+// "Attacking", 5 "Building", 6 "Casting"); empty for any other code.
+std::string OrderName(int32_t code);

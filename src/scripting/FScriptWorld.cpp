@@ -1,11 +1,12 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // The script functions' calls into the game.
 #include "scripting/FScriptWorld.h"
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FKeyState.h"
-#include "app/FPlatform.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FKeyState.h"
+#include "base/FPlatform.h"
+#include "base/FConsole.h"
 #include "network/FTransmit.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
@@ -57,10 +58,25 @@ bool GameControlDown() { return IsKeyDown(VK::Control); }
 std::string GameClipboardText() { return Platform.ClipboardText(); }
 std::string GameWarningText() { return Warning.Text; }
 
+std::optional<std::string> GameAbilityName(int32_t id) {
+  for (const auto& a : Abilities)
+    if (a->id == id) return a->name;
+  return std::nullopt;
+}
+
 }  // namespace
 
-const TScriptWorld GameScriptWorld{GameFindUnit,  GameSelectionCount, GameSelectedUnitId,
-                                   GameFps,       GamePlayerId,       GameSendChat,
-                                   GameSetServer, GameControlDown,    GameClipboardText,
-                                   GameWarningText};
+const TScriptWorld GameScriptWorld{
+    .FindUnit = GameFindUnit,
+    .SelectionCount = GameSelectionCount,
+    .SelectedUnitId = GameSelectedUnitId,
+    .Fps = GameFps,
+    .PlayerId = GamePlayerId,
+    .SendChat = GameSendChat,
+    .SetServer = GameSetServer,
+    .ControlDown = GameControlDown,
+    .ClipboardText = GameClipboardText,
+    .WarningText = GameWarningText,
+    .AbilityName = GameAbilityName,
+};
 TScriptWorld ScriptWorld = GameScriptWorld;

@@ -1,3 +1,4 @@
+// Scripting layer: the Lua host and the functions scripts may call.
 // What the script functions reach of the rest of the game: units by id, the
 // selection, the frame rate, the player number, chat and joining, the Ctrl
 // key and the clipboard. The Lua API goes through these calls only, so the
@@ -46,6 +47,9 @@ struct TScriptWorld {
   std::string (*ClipboardText)();
   // The current warning (the latest refused order); empty when there is none.
   std::string (*WarningText)();
+  // The name of the first ability with this id (the data's "id"); nothing
+  // when none has it.
+  std::optional<std::string> (*AbilityName)(int32_t id);
 };
 
 // Defaults to the game's own world, network and platform.

@@ -1,12 +1,13 @@
+// World layer: the game state, units and their per-frame update.
 // A player's commands, carried out and as bytes.
 #include "world/FCommands.h"
 
 #include <cmath>
 
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

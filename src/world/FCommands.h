@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // A player's commands: every change of the world a player asks for (orders
 // by mouse, building placement, casts, unit creation, damage, Delete), named
 // by unit Id, never by position in Units or by pointer, so that a command can
@@ -13,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 #include "pathfinding/point.h"
 
 enum class TCommandKind : uint8_t {

@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // MD5 digest of a file, through nettle.
 #include "world/FMD5.h"
 
@@ -6,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/FUtils.h"
+#include "base/FUtils.h"
 
 std::string FileDigest(const std::string& fileName) {
   std::error_code ec;

@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // MD5 digest of a file's contents.
 #pragma once
 #include <array>

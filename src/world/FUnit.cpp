@@ -1,7 +1,8 @@
+// World layer: the game state, units and their per-frame update.
 // Unit creation.
 #include "world/FUnit.h"
 
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 #include "world/FUnitLoad.h"
 
 TUnit::TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner)

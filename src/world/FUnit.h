@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // Units, their types and abilities: the unit record, orders and movement,
 // combat, regeneration and death, abilities and timed effects.
 //
@@ -13,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "pathfinding/myQueue.h"
 #include "pathfinding/point.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 struct TAbility;
 

@@ -1,15 +1,16 @@
+// World layer: the game state, units and their per-frame update.
 // Game state: the world's containers, set-up and the per-frame update.
 #include "world/FUnitLoad.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
-#include "app/FUtils.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "world/FUnit_local.h"
+#include "map/Fmap.h"
 #include "world/FWorldMath.h"
-#include "world/Fmap.h"
 
 std::vector<std::unique_ptr<TUnit>> Units;
 std::vector<TUnit*> Selection;

@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // Game state: the world's containers, its set-up at start and the per-frame
 // update; unit and ability definitions from "Data/".
 #pragma once
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FFPS.h"
+#include "base/FFPS.h"
 #include "world/FUnit.h"
 
 struct TWarning {

@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // Unit and ability definitions from "Data/", and the data-file comparison.
 #include <pugixml.hpp>
 
@@ -7,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/FUtils.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FUtils.h"
+#include "base/FConsole.h"
 #include "world/FMD5.h"
 #include "world/FUnitLoad.h"
 

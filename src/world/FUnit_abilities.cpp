@@ -1,13 +1,14 @@
+// World layer: the game state, units and their per-frame update.
 // Casting abilities and their timed effects.
 #include <algorithm>
 #include <limits>
 
-#include "app/FFPS.h"
-#include "app/FUtils.h"
+#include "base/FFPS.h"
+#include "base/FUtils.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
+// World layer: the game state, units and their per-frame update.
 // Strikes, damage and death, regeneration.
 #include <algorithm>
 #include <cstdio>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 // Measured to the target itself, wherever the route has led.
 void AttackStep(TUnit& u) {

@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // The world's own steps: what the update (UpdateGame) runs for every unit and
 // the helpers the unit files share. Only world/ and its tests include this;
 // the rest of the game gives orders through FUnit.h.

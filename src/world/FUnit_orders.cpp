@@ -1,16 +1,17 @@
+// World layer: the game state, units and their per-frame update.
 // Orders, routes, turning and movement, construction.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "app/FBuild.h"
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
+#include "map/Fmap.h"
 #include "world/FWorldMath.h"
-#include "world/Fmap.h"
 
 namespace {
 constexpr double Pi = std::numbers::pi;

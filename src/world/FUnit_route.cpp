@@ -1,6 +1,7 @@
+// World layer: the game state, units and their per-frame update.
 // The route request: the path search in zabu, a straight line in zabu-lite
 // (whose libraries do not contain the path search).
-#include "app/FBuild.h"
+#include "base/FBuild.h"
 #include "world/FUnit.h"
 #include "world/FUnit_local.h"
 

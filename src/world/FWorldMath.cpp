@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // The world's trigonometry from + - * / and sqrt.
 #include "world/FWorldMath.h"
 

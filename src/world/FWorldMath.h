@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // The world's trigonometry, the same bits on every machine: copies in a
 // shared game must compute the same headings and cells, and the C library's
 // atan, sin and cos pick their code per processor and library version. These

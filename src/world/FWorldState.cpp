@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // The shared world as bytes and as a hash.
 #include "world/FWorldState.h"
 
@@ -10,7 +11,7 @@
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

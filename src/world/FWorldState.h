@@ -1,3 +1,4 @@
+// World layer: the game state, units and their per-frame update.
 // The whole shared world as bytes, and its hash: what a host sends a copy
 // that joins a game in progress, what repairs a copy that diverged, and what
 // copies compare to notice a divergence.

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "AssetFixture.h"
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "assets/FModel.h"
 #include "support/TempDir.h"
 

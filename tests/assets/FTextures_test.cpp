@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AssetFixture.h"
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "assets/FTextures.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 

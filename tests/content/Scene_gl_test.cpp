@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FLoader.h"
@@ -21,7 +21,7 @@
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -79,7 +79,7 @@ TEST(KeyBindings, IndexOutsideTheTableIsNeverDown) {
 // ---- Keyboard commands over a small world --------------------------------
 
 #include "InputFixture.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "app/FGlWindow.h"

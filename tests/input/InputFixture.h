@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <set>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
-#include "app/FPlatform.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "base/FPlatform.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
 #include "render/FCursor.h"
@@ -17,7 +17,7 @@
 #include "world/FUnit.h"
 #include "world/FUnit_local.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 
 inline std::set<int> KeysDown;

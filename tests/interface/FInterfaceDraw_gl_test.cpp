@@ -57,10 +57,12 @@ struct InterfaceDrawTest : GlContextTest {
                                                                   std::string("\x00\x00\xff\xff", 4) + std::string("\x00\x00\xff\xff", 4)));
     ResetScripting();
     ResetInterface();
+    ScriptHost = LuaScriptHost;
     RestartScripting();
     glViewport(0, 0, width, height);
   }
   void TearDown() override {
+    ScriptHost = NoScriptHost;
     CloseScripting();
     ResetInterface();
     GlContextTest::TearDown();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FXMLLoader.h"
 #include "support/TempDir.h"
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "assets/FFonts.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
+#include "scripting/FLuaFunctions.h"
 #include "scripting/ScriptFixture.h"
 
 namespace {
@@ -493,7 +494,6 @@ TEST_F(LoaderTest, AnIncludeThatReachesItselfStopsAtTheNestingBound) {
   EXPECT_EQ(Count(log, "Error: includes nested deeper than 32, `Interface/Interface.xml` not read"), 1u);
   EXPECT_EQ(Count(log, "Loading Interface/Interface.xml") + Count(log, "Loading Interface/loop.xml"), 1u + 32 + 32);
   EXPECT_EQ(FrameTable.size(), 1u + 1 + 16 + 16);
-  EXPECT_FALSE(InterfaceFileLoading());
   ExpectConsistent();
 }
 
@@ -591,40 +591,27 @@ TEST_F(LoaderTest, ValuesThatAreNotNumbersAreTakenAsZeroWithALogLine) {
 
 // ---- Scripts that reach back into the registry ----------------------------------
 
-int ReloadFromScript(lua_State*) {
-  LoadInterface();
-  return 0;
-}
-int ResetFromScript(lua_State*) {
-  ResetInterface();
-  return 0;
-}
 // Grows the frame table far past its capacity, so it moves.
 int GrowFromScript(lua_State*) {
   for (int i = 0; i < 5000; ++i) FrameTable.push_back(std::make_unique<FrameType>());
   return 0;
 }
 
-TEST_F(LoaderTest, AReloadFromUnderALoadIsRefused) {
-  lua_register(ScriptState(), "Reload", ReloadFromScript);
-  NewLogMessages();
-  Load(R"(<Ui><Frame name="A"><OnLoad>Reload()</OnLoad><Frame name="B"/></Frame></Ui>)");
-  EXPECT_EQ(Count(NewLogMessages(), "Error: the interface cannot be reloaded while it loads"), 1u);
+// No script function adds, removes or resets elements, which is why a load
+// keeps no guard against the scripts it runs: each of them, called from an
+// "OnLoad" in the middle of a load, leaves the load reading on.
+TEST_F(LoaderTest, NoScriptFunctionChangesTheRegistryUnderALoad) {
+  std::string calls;
+  for (const TLuaFunction& f : LuaFunctions) calls += std::string("pcall(") + f.Name + ", 'S', 'B') ";
+  Load(R"(<Ui><Frame name="A"><OnLoad>)" + calls + R"(</OnLoad><Frame name="B"/><Texture name="T"/>
+  <FontString name="S"/></Frame><Frame name="C"/></Ui>)");
+  EXPECT_EQ(FrameTable.size(), 4u);
   EXPECT_EQ(ChildNames(Frame("A")), std::vector<std::string>{"B"});
-  ExpectConsistent();
-}
-
-TEST_F(LoaderTest, AScriptThatResetsTheRegistryEndsTheLoadItInterrupted) {
-  lua_register(ScriptState(), "Reset", ResetFromScript);
-  Load(R"(<Ui><Frame name="A"><Frame name="B"><OnLoad>Reset()</OnLoad><Frame name="C"/></Frame>
-  <Frame name="D"/></Frame><Frame name="E"/></Ui>)");
-  EXPECT_EQ(FrameTable.size(), 1u);
+  EXPECT_EQ(FrameIndex("C"), 3);
+  EXPECT_EQ(TextureTable.size(), 1u);
+  EXPECT_EQ(FontStringTable.size(), 1u);
+  EXPECT_EQ(FontStringTable[0]->text, "");  // SetText ran before "S" was read
   EXPECT_EQ(OpenFrameStack, std::vector<int32_t>{0});
-  // The same from a script file run by "Include": its xml is not read.
-  WriteFileBytes("reset.lua", "Reset()");
-  WriteFileBytes("more.xml", R"(<Ui><Frame name="More"/></Ui>)");
-  Load(R"(<Ui><Frame name="A"><Include lua="reset.lua" xml="more.xml"/><Frame name="B"/></Frame></Ui>)");
-  EXPECT_EQ(FrameTable.size(), 1u);
   ExpectConsistent();
 }
 

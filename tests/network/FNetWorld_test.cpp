@@ -1,8 +1,8 @@
 // The protocol against the game's own world and console.
 #include "NetFixture.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -47,13 +47,16 @@ struct TFakeWorld {
   }
   static TNetWorld Hooks() {
     return TNetWorld{
-        [](const std::string& t) { Lines.push_back(t); },
+        .ConsoleLine = [](const std::string& t) { Lines.push_back(t); },
+        .SentLine = [](const std::string& t) { Lines.push_back(t); },
         // Types 0..UnitTypeCount-1 on a map of 0..5119 world units.
-        [](int32_t x, int32_t y, int32_t type) {
-          return type >= 0 && type < UnitTypeCount && x >= 0 && y >= 0 && x < 5120 && y < 5120;
-        },
-        [](int32_t x, int32_t y, int32_t type, int32_t owner) { Created.push_back({x, y, type, owner}); },
-        [](int32_t id, int32_t amount) {
+        .CanCreateUnit =
+            [](int32_t x, int32_t y, int32_t type) {
+              return type >= 0 && type < UnitTypeCount && x >= 0 && y >= 0 && x < 5120 && y < 5120;
+            },
+        .CreateUnit = [](int32_t x, int32_t y, int32_t type,
+                         int32_t owner) { Created.push_back({x, y, type, owner}); },
+        .DamageUnit = [](int32_t id, int32_t amount) {
           if (ThrowOnDamage) throw std::runtime_error("Range check error");
           for (TFakeUnit& u : Units)
             if (u.Id == id) {
@@ -62,7 +65,7 @@ struct TFakeWorld {
             }
           return false;
         },
-        [](int32_t id) { PlayerId = id; },
+        .SetPlayerId = [](int32_t id) { PlayerId = id; },
     };
   }
   static bool HasLine(const std::string& line) {

@@ -16,9 +16,9 @@
 #include <sstream>
 
 #include "NetFixture.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 
@@ -70,6 +70,10 @@ void SetUpHostWorld() {
   NetWorld.ConsoleLine = [](const std::string& t) {
     HostLines.push_back(t);
     ConsoleAddLine(t);
+  };
+  NetWorld.SentLine = [](const std::string& t) {
+    HostLines.push_back(t);
+    ConsoleAddLine(t, TrafficLine);
   };
 }
 

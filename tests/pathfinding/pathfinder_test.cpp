@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pathfinding/pathfinder_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "assets/FTextures.h"
 #include "input/FSelection.h"
 #include "render/FCursor.h"
@@ -14,7 +14,7 @@
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

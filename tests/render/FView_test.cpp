@@ -5,10 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "app/FFPS.h"
-#include "app/FResolution.h"
-#include "app/FKeyState.h"
-#include "app/FPlatform.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
+#include "base/FKeyState.h"
+#include "base/FPlatform.h"
 #include "render/FCursor.h"
 
 namespace {

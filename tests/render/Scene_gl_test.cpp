@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
@@ -17,7 +17,7 @@
 #include "support/GlContext.h"
 #include "tga/TgaWriter.h"
 #include "world/FUnitLoad.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 namespace {
 

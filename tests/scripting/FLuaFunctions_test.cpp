@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/ScriptFixture.h"
 
@@ -77,6 +78,21 @@ TEST_F(LuaApiTest, GettersFoundNotFoundAndEdges) {
       {"GetClipBoard()", "string 10.0.0.1", {}},
       {"GetControlState()", "boolean false", {}},
       {"GetWarning()", "string Not enough room", {}},
+      // Abilities by the data's id, order codes to words.
+      {"GetAbilityName(1)", "string Speed", {}},
+      {"GetAbilityName(1.4)", "string Speed", {}},
+      {"GetAbilityName(2)", "string ", {"Error: Ability `2` does not exist"}},
+      {"GetAbilityName('x')", "string ", {"Error: Ability `0` does not exist"}},
+      {"GetAbilityName(1/0)", "string ", {"Error: Ability `inf` does not exist"}},
+      {"GetOrderName(1)", "string Moving", {}},
+      {"GetOrderName(2)", "string Idle", {}},
+      {"GetOrderName(3)", "string Holding", {}},
+      {"GetOrderName(4)", "string Attacking", {}},
+      {"GetOrderName(5)", "string Building", {}},
+      {"GetOrderName(6)", "string Casting", {}},
+      {"GetOrderName(0)", "string ", {}},
+      {"GetOrderName(7)", "string ", {}},
+      {"GetOrderName(GetUnitOrderbyID(8))", "string Building", {}},
       // Units: the first of an id; HP and MP rounded halves to even.
       {"GetHP(7)", "number 12", {}},
       {"GetHP(8)", "number 14", {}},
@@ -268,7 +284,7 @@ TEST_F(LuaApiTest, RegistrationOrder) {
       "GetUnitDefensebyID", "GetUnitDamagebyID", "GetUnitOrderbyID", "GetUnitEffectsCountbyID",
       "GetUnitEffectID", "SetText",            "GetPath",           "SetPath",
       "GetPath",         "SetVisible",         "IsVisible",         "GetText",
-      "GetWarning",
+      "GetWarning",      "GetAbilityName",     "GetOrderName",      "TakeHeldLines",
   };
   std::vector<std::string> names;
   for (const TLuaFunction& f : LuaFunctions) names.push_back(f.Name);
@@ -320,6 +336,24 @@ TEST(OrderCodes, EveryKindByte) {
     const int low = kind & 0x7F;
     EXPECT_EQ(OrderCode(static_cast<uint8_t>(kind)), low < 8 ? codes[low] : 0) << kind;
   }
+}
+
+// The lines no "AddLine" had, with their levels, oldest first, and each once.
+TEST_F(LuaApiTest, TakeHeldLinesHandsOverWhatNoScriptHadOnce) {
+  TakeHeldLines();
+  LineSink = nullptr;
+  WriteLog("chatter", 0);
+  WriteLog("a warning", 1);
+  ReportError("Error: it failed");
+  ConsoleAddLine("on the console");
+  ConsoleAddLine("20 bytes sent to 127.0.0.1", TrafficLine);
+  RunChunk("held = TakeHeldLines() n = table.getn(held) "
+           "all = '' for i = 1, n do all = all .. held[i].level .. ':' .. held[i].text .. '|' end "
+           "again = table.getn(TakeHeldLines())");
+  EXPECT_EQ(Global("n"), "number 5");
+  EXPECT_EQ(Global("all"), "string 0:chatter|1:a warning|2:Error: it failed|3:on the console|"
+                           "4:20 bytes sent to 127.0.0.1|");
+  EXPECT_EQ(Global("again"), "number 0");
 }
 
 // FindUnit straight from C++: the rounding and the range at the edges.

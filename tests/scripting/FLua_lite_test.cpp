@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FBuild.h"
-#include "app/FLogs.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
+#include "base/FConsole.h"
 #include "scripting/FLua.h"
 #include "scripting/FScriptWorld.h"
 #include "scripting/ScriptFixture.h"
@@ -17,7 +17,7 @@
 namespace {
 
 std::vector<std::string> Received;
-void Record(const std::string& text) { Received.push_back(text); }
+void Record(const std::string& text, int) { Received.push_back(text); }
 
 TEST(LiteLineSink, OnlyConsoleLinesReachTheSink) {
   TempWorkDir dir;

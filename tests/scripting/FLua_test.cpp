@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FBuild.h"
+#include "base/FLogs.h"
+#include "base/FConsole.h"
 #include "scripting/ScriptFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 
 std::vector<std::string> Received;
-void Record(const std::string& text) { Received.push_back(text); }
+void Record(const std::string& text, int) { Received.push_back(text); }
 
 struct LineSinkTest : ::testing::Test {
   TempWorkDir dir;
@@ -111,7 +112,7 @@ TEST_F(ScriptTest, WithoutAStateNothingRunsAndNothingFails) {
   RunScriptFile("missing.lua");
   SetGlobalNumber("event", 1);
   SetScriptingReady();
-  ForwardLine("a line");
+  ForwardLine("a line", ConsoleLine);
   WriteLog("a log line", 0);
   ConsoleAddLine("a console line");
   EXPECT_EQ(NewLogMessages(), std::vector<std::string>{"a log line"});
@@ -209,12 +210,27 @@ TEST_F(ScriptTest, LinesAreForwardedOnlyOnceTheFlagIsSet) {
   RecordLines();
   WriteLog("before", 0);
   ConsoleAddLine("console before");
-  ForwardLine("handed on before");
+  ForwardLine("handed on before", ConsoleLine);
   SetScriptingReady();
   WriteLog("after", 0);
   ConsoleAddLine("console after");
-  ForwardLine("handed on after");
+  ForwardLine("handed on after", ConsoleLine);
   EXPECT_EQ(RecordedLines(), (std::vector<std::string>{"after", "console after", "handed on after"}));
+}
+
+// "AddLine" gets each line's level second (base/FLogs.h TLineLevel), so the
+// console tells errors from chatter by it; zabu-lite gets console lines only.
+TEST_F(ScriptTest, AddLineGetsTheLevelSecond) {
+  RunChunk("got = '' function AddLine(t, level) got = got .. level .. ':' .. t .. '|' end");
+  SetScriptingReady();
+  WriteLog("chatter", 0);
+  WriteLog("careful", 1);
+  RunChunk("error('failed', 0)");
+  RunScriptFile("none.lua");
+  ConsoleAddLine("on the console");
+  ConsoleAddLine("20 bytes sent to 127.0.0.1", TrafficLine);
+  const std::string log = LiteBuild ? "" : "0:chatter|1:careful|2:failed|0:Loading none.lua|2:Error: File `none.lua` does not exist|";
+  EXPECT_EQ(Global("got"), "string " + log + "3:on the console|4:20 bytes sent to 127.0.0.1|");
 }
 
 TEST_F(ScriptTest, AnAddLineThatIsNoFunctionGetsNothing) {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/FFPS.h"
-#include "app/FKeyState.h"
-#include "app/FPlatform.h"
+#include "base/FFPS.h"
+#include "base/FKeyState.h"
+#include "base/FPlatform.h"
 #include "network/NetFixture.h"
 #include "world/WorldFixture.h"
 

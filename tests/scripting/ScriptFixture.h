@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FLogs.h"
+#include "base/FLogs.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"
 #include "scripting/FScriptWorld.h"
@@ -49,26 +49,32 @@ struct TFakeGame {
 };
 
 inline const TScriptWorld TFakeGame::World{
-    [](int32_t id) -> std::optional<TScriptUnit> {
+    .FindUnit = [](int32_t id) -> std::optional<TScriptUnit> {
       for (const TScriptUnit& u : Units)
         if (u.Id == id) return u;
       return std::nullopt;
     },
-    [] { return static_cast<int32_t>(Selection.size()); },
-    [](int32_t position) -> std::optional<int32_t> {
+    .SelectionCount = [] { return static_cast<int32_t>(Selection.size()); },
+    .SelectedUnitId = [](int32_t position) -> std::optional<int32_t> {
       if (position < 0 || static_cast<size_t>(position) >= Selection.size()) return std::nullopt;
       return Selection[static_cast<size_t>(position)];
     },
-    [] { return Fps; },
-    [] { return PlayerId; },
-    [](const std::string& text) {
-      if (ThrowOnSend) throw std::runtime_error("send failed");
-      Calls.push_back("chat:" + text);
+    .Fps = [] { return Fps; },
+    .PlayerId = [] { return PlayerId; },
+    .SendChat =
+        [](const std::string& text) {
+          if (ThrowOnSend) throw std::runtime_error("send failed");
+          Calls.push_back("chat:" + text);
+        },
+    .SetServer = [](const std::string& server,
+                    const std::string& own) { Calls.push_back("server:" + server + "," + own); },
+    .ControlDown = [] { return ControlDown; },
+    .ClipboardText = [] { return Clipboard; },
+    .WarningText = [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
+    .AbilityName = [](int32_t id) -> std::optional<std::string> {
+      if (id == 1) return "Speed";
+      return std::nullopt;
     },
-    [](const std::string& server, const std::string& own) { Calls.push_back("server:" + server + "," + own); },
-    [] { return ControlDown; },
-    [] { return Clipboard; },
-    [] { return FreshWarnings ? std::string(1000, 'w') + std::to_string(++WarningCount) : Warning; },
 };
 
 // The messages of Logs/log.txt, without time stamps and level words.
@@ -116,6 +122,7 @@ class ScriptTest : public ::testing::Test {
     ResetInterface();
     TFakeGame::Reset();
     ScriptWorld = TFakeGame::World;
+    ScriptHost = LuaScriptHost;
     RestartScripting();
   }
   void TearDown() override {
@@ -123,6 +130,7 @@ class ScriptTest : public ::testing::Test {
     ResetScripting();
     LineSink = nullptr;
     ScriptWorld = GameScriptWorld;
+    ScriptHost = NoScriptHost;
   }
 
   // The messages logged since the last call.

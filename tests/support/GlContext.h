@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/FGlWindow.h"
-#include "app/FResolution.h"
+#include "display/FResolution.h"
 
 struct GlContextTest : ::testing::Test {
   int width = 1280, height = 1024;

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "WorldFixture.h"
-#include "interface/FInterfaceDraw.h"
+#include "base/FConsole.h"
 #include "world/FMD5.h"
 
 namespace {

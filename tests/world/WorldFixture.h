@@ -5,12 +5,12 @@
 
 #include <deque>
 
-#include "app/FFPS.h"
-#include "app/FLogs.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "world/Fmap.h"
+#include "map/Fmap.h"
 
 class WorldTest : public ::testing::Test {
  protected:
