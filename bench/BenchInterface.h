@@ -62,9 +62,13 @@ inline void BuildInterface() {
       text.point = text.relativePoint = AnchorPoint::CENTER;
       if (handlers < 20) {
         ++handlers;
-        leaf.scripts.OnUpdate = "local id = GetUnitSelectedID(0)\n"
-                                "if id >= 0 then SetText('" + text.name + "', GetUnitNamebyID(id) .. ' ' .. GetHP(id)) "
-                                "else SetText('" + text.name + "', 'FPS ' .. GetFPS()) end";
+        leaf.scripts.OnUpdate =
+            "local id = GetUnitSelectedID(0)\n"
+            "if id >= 0 then SetText('" +
+            text.name +
+            "', GetUnitNamebyID(id) .. ' ' .. GetHP(id)) "
+            "else SetText('" +
+            text.name + "', 'FPS ' .. GetFPS()) end";
       }
     }
   }

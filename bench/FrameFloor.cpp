@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "base/FFPS.h"
-#include "display/FResolution.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
+#include "base/FFPS.h"
+#include "display/FResolution.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -95,7 +95,8 @@ TSection MakeSection(const std::string& path, int filter, const float colour[4])
         break;
     }
     for (int k = 0; k < 4; ++k)
-      s.Texels[static_cast<size_t>(i * 4 + k)] = static_cast<uint8_t>(std::lround(std::clamp(out[k], 0.0f, 1.0f) * 255));
+      s.Texels[static_cast<size_t>(i * 4 + k)] =
+          static_cast<uint8_t>(std::lround(std::clamp(out[k], 0.0f, 1.0f) * 255));
   }
   return s;
 }
@@ -137,7 +138,10 @@ TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
   const int geosets = std::min<int>(static_cast<int>(m.Geosets.size()), 6);
   std::vector<TSection> sections;
   std::map<std::tuple<std::string, int, bool>, size_t> known;
-  struct TPart { int Geoset; size_t Section; };
+  struct TPart {
+    int Geoset;
+    size_t Section;
+  };
   std::vector<TPart> parts;
   for (int gi = 0; gi < geosets; ++gi) {
     if (!(GeosetAlpha(m, gi, modelTime) > 0)) continue;
@@ -175,8 +179,9 @@ TFloorModel MergeModel(const MdxModel& m, int32_t sequence) {
     for (size_t v = 0; v < g.Vertices.size(); ++v) {
       TVector2 uv = s.Textured && v < g.TextureCoordinates.size() ? g.TextureCoordinates[v] : TVector2{0.5f, 0.5f};
       if (uv.u < 0 || uv.u > 1 || uv.v < 0 || uv.v > 1) ++Inexact;
-      f.TexCoords.push_back({uv.u * static_cast<float>(s.Width) / static_cast<float>(width),
-                             (static_cast<float>(s.Top) + uv.v * static_cast<float>(s.Height)) / static_cast<float>(height)});
+      f.TexCoords.push_back(
+          {uv.u * static_cast<float>(s.Width) / static_cast<float>(width),
+           (static_cast<float>(s.Top) + uv.v * static_cast<float>(s.Height)) / static_cast<float>(height)});
     }
     for (const TTriangle& t : g.Triangles) f.Indices.insert(f.Indices.end(), {base + t.a, base + t.b, base + t.c});
   }
@@ -287,7 +292,8 @@ void WritePpm(const std::string& path, const std::vector<uint8_t>& pixels) {
   if (!f) return;
   const int w = ViewportSize.Width, h = ViewportSize.Height;
   std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-  for (int y = h - 1; y >= 0; --y) std::fwrite(&pixels[static_cast<size_t>(y * w * 3)], 1, static_cast<size_t>(w * 3), f);
+  for (int y = h - 1; y >= 0; --y)
+    std::fwrite(&pixels[static_cast<size_t>(y * w * 3)], 1, static_cast<size_t>(w * 3), f);
   std::fclose(f);
 }
 

@@ -102,8 +102,8 @@ void BM_LoadMdxFile(benchmark::State& state) {
 BENCHMARK(BM_LoadMdxFile)->Unit(benchmark::kMillisecond);
 
 // The game's model set, as the start-up loads it.
-const char* const GameModels[] = {"AltarOfKings", "caisse", "zergling", "SelectionCircle", "SelectionCircleLight",
-                                  "Flag"};
+const char* const GameModels[] = {"AltarOfKings",         "caisse", "zergling", "SelectionCircle",
+                                  "SelectionCircleLight", "Flag"};
 
 void BM_LoadGameModelSet(benchmark::State& state, fs::path dir) {
   size_t bytes = 0;
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
   for (const fs::path& dir : candidates) {
     std::error_code ec;
     bool complete = true;
-    for (const char* name : GameModels) complete = complete && fs::is_regular_file(dir / "Models" / (std::string(name) + ".mdx"), ec);
+    for (const char* name : GameModels)
+      complete = complete && fs::is_regular_file(dir / "Models" / (std::string(name) + ".mdx"), ec);
     if (complete) {
       benchmark::RegisterBenchmark("BM_LoadGameModelSet", BM_LoadGameModelSet, dir)->Unit(benchmark::kMillisecond);
       break;

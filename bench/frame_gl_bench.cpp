@@ -7,22 +7,23 @@
 // The machine's noise moves single runs by 10-20 %; compare medians of
 // interleaved repetitions:
 //   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "FrameFloor.h"
-#include "base/FFPS.h"
 #include "app/FGlWindow.h"
-#include "base/FLogs.h"
-#include "display/FResolution.h"
 #include "assets/FFonts.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
 #include "base/FConsole.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "display/FResolution.h"
 #include "interface/FInterfaceUtils.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -30,7 +31,6 @@
 #include "render/FView.h"
 #include "scripting/FLua.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 #include <algorithm>
 #include <cmath>

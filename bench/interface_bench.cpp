@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "BenchInterface.h"
 #include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/FLua.h"
-#include "BenchInterface.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include "map/Fmap.h"
 #include "pathfinding/pathfinder.h"
 #include "pathfinding/pathfinder_local.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ double ThreadNs() {
 struct TestMap {
   std::vector<uint8_t> blocked;  // x * N + y
   std::vector<std::pair<TgridPoint, TgridPoint>> pairs;
-  TgridPoint lone_start;                 // start of the unreachable search
+  TgridPoint lone_start;                    // start of the unreachable search
   TgridPoint lone_goal{Margin + 2, N / 2};  // free, walled in: never reached
 };
 
@@ -127,8 +127,7 @@ TestMap MakeMap(const std::string& name) {
     for (auto& b : m.blocked) b = block(rng);
   }
   for (int32_t dx = -1; dx <= 1; ++dx)
-    for (int32_t dy = -1; dy <= 1; ++dy)
-      m.blocked[(m.lone_goal.x + dx) * N + m.lone_goal.y + dy] = dx != 0 || dy != 0;
+    for (int32_t dy = -1; dy <= 1; ++dy) m.blocked[(m.lone_goal.x + dx) * N + m.lone_goal.y + dy] = dx != 0 || dy != 0;
   // The connected area of a free cell near the centre, grown until it is large.
   std::uniform_int_distribution<int32_t> coord(Margin, N - Margin - 1);
   std::vector<TgridPoint> area;
@@ -332,8 +331,8 @@ void BM_BoostAstar(benchmark::State& state, std::string map, bool lone) {
 }
 
 void PrintSummary() {
-  std::printf("\n%-9s %-12s %12s %12s %8s %12s %12s\n", "map", "case", "zabu_us", "boost_us", "ratio",
-              "zabu_ns/node", "boost_ns/node");
+  std::printf("\n%-9s %-12s %12s %12s %8s %12s %12s\n", "map", "case", "zabu_us", "boost_us", "ratio", "zabu_ns/node",
+              "boost_ns/node");
   for (const char* map : MapNames)
     for (const char* kind : {"pairs", "unreachable"}) {
       auto z = Results.find(std::string("zabu/") + kind + "/" + map);
@@ -351,7 +350,8 @@ int main(int argc, char** argv) {
   for (const char* map : MapNames)
     for (bool lone : {false, true}) {
       const std::string suffix = std::string(lone ? "unreachable/" : "pairs/") + map;
-      benchmark::RegisterBenchmark(("FindPath/" + suffix).c_str(), BM_FindPath, map, lone)->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("FindPath/" + suffix).c_str(), BM_FindPath, map, lone)
+          ->Unit(benchmark::kMicrosecond);
       benchmark::RegisterBenchmark(("BoostAstar/" + suffix).c_str(), BM_BoostAstar, map, lone)
           ->Unit(benchmark::kMicrosecond);
     }

@@ -59,10 +59,10 @@
 #include "base/FPlatform.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ namespace {
 // Settings
 
 constexpr int UpdatesPerSecond = 60;
-constexpr int TeamSize = 500;          // mobile units kept alive per team
-constexpr int BuildingCap = 12;        // buildings per team, finished or not
-constexpr int Team1 = HostTeam;        // the local player's: groups are its own
+constexpr int TeamSize = 500;    // mobile units kept alive per team
+constexpr int BuildingCap = 12;  // buildings per team, finished or not
+constexpr int Team1 = HostTeam;  // the local player's: groups are its own
 constexpr int Team2 = HostTeam + 1;
 constexpr double RssTolerance = 0.02;  // of minute 1's figure
 constexpr size_t LiveLow = 950, LiveHigh = 1050;
@@ -105,13 +105,13 @@ void Press(int vk, bool down) { KeysHeld[static_cast<size_t>(vk)] = down; }
 // Counters
 
 struct TCounts {
-  int kills = 0;          // deaths of any unit or building
-  int created = 0;        // units and buildings created by the soak
-  int placed = 0;         // of which buildings
-  int casts = 0;          // abilities cast (the caster paid the mana)
-  int built = 0;          // buildings finished
-  int queued = 0;         // orders accepted into a queue
-  int fullQueues = 0;     // queues filled until a push was refused
+  int kills = 0;       // deaths of any unit or building
+  int created = 0;     // units and buildings created by the soak
+  int placed = 0;      // of which buildings
+  int casts = 0;       // abilities cast (the caster paid the mana)
+  int built = 0;       // buildings finished
+  int queued = 0;      // orders accepted into a queue
+  int fullQueues = 0;  // queues filled until a push was refused
   int groupsStored = 0;
   int recalls = 0;
 };
@@ -434,7 +434,8 @@ void Casting() {
       CountCast(c, mp);
       continue;
     }
-    const TAbility& a = *c.Attributes.spells[static_cast<size_t>(RandomInt(0, static_cast<int>(c.Attributes.spells.size()) - 1))];
+    const TAbility& a =
+        *c.Attributes.spells[static_cast<size_t>(RandomInt(0, static_cast<int>(c.Attributes.spells.size()) - 1))];
     TUnit* t = CastTarget(c, a);
     if (!t) continue;
     Cast(c, *t, a);
@@ -462,8 +463,10 @@ void QueueSelectionToLimit(const TUnit& around) {
   for (const TUnit* u : Selection) {
     after += u->Orders.Count();
     if (u->CurrentOrder.Kind == OrderNone || u->Attributes.isbuilding) continue;
-    if (u->Orders.Count() == u->Orders.Capacity()) ++Minute.fullQueues;
-    else Fault("a queue is not full after more Shift-orders than its capacity");
+    if (u->Orders.Count() == u->Orders.Capacity())
+      ++Minute.fullQueues;
+    else
+      Fault("a queue is not full after more Shift-orders than its capacity");
   }
   Minute.queued += after - before;
 }
@@ -520,7 +523,8 @@ void QueueTeam2() {
     TUnit& u = *v.mobile[static_cast<size_t>(RandomInt(0, static_cast<int>(v.mobile.size()) - 1))];
     if (u.Dead || u.CurrentOrder.Kind == OrderNone) continue;
     const int32_t before = u.Orders.Count();
-    for (int32_t n = before; n <= u.Orders.Capacity(); ++n) QueueOrder(u, MoveOrder(FreeCellNear(u.Cell.x, u.Cell.y, 20)));
+    for (int32_t n = before; n <= u.Orders.Capacity(); ++n)
+      QueueOrder(u, MoveOrder(FreeCellNear(u.Cell.x, u.Cell.y, 20)));
     if (u.Orders.Count() != u.Orders.Capacity()) Fault("QueueOrder did not fill the queue to its capacity");
     Minute.queued += u.Orders.Count() - before;
     ++Minute.fullQueues;
@@ -596,8 +600,11 @@ int Run(const std::filesystem::path& gameDir, int minutes) {
   GameUnitDied = UnitDied;
   UnitDied = SoakUnitDied;
 
-  MobileMix = {{&TypeNamed("Zergling"), 35}, {&TypeNamed("Spitter"), 20}, {&TypeNamed("Scout"), 15},
-               {&TypeNamed("Drone"), 20},    {&TypeNamed("Ultralisk"), 10}};
+  MobileMix = {{&TypeNamed("Zergling"), 35},
+               {&TypeNamed("Spitter"), 20},
+               {&TypeNamed("Scout"), 15},
+               {&TypeNamed("Drone"), 20},
+               {&TypeNamed("Ultralisk"), 10}};
   Crate = &TypeNamed("Supply Crate");
 
   TickSource = SoakTicks;
@@ -613,7 +620,8 @@ int Run(const std::filesystem::path& gameDir, int minutes) {
   std::printf("soak: %d game minutes, %d updates per second, %d units per team, game folder %s\n", minutes,
               UpdatesPerSecond, TeamSize, gameDir.c_str());
   std::printf("%6s %10s %6s %6s %7s %6s %6s %6s %7s %7s %6s %6s %7s %8s %7s\n", "minute", "rss_kb", "live", "kills",
-              "created", "placed", "casts", "built", "queued", "full", "stored", "recall", "routes", "log_kb", "wall_s");
+              "created", "placed", "casts", "built", "queued", "full", "stored", "recall", "routes", "log_kb",
+              "wall_s");
   std::fflush(stdout);
 
   std::vector<long> rss;
@@ -657,9 +665,10 @@ int Run(const std::filesystem::path& gameDir, int minutes) {
   if (worst > RssTolerance) ok = false;
   const auto [lo, hi] = std::minmax_element(live.begin(), live.end());
   if (*lo < LiveLow || *hi > LiveHigh) ok = false;
-  std::printf("verdict: %s  rss: largest change from minute 1 %.2f%% (limit %.0f%%)  live units: %zu .. %zu "
-              "(band %zu .. %zu)  wall %.0f s\n",
-              ok ? "PASS" : "FAIL", worst * 100, RssTolerance * 100, *lo, *hi, LiveLow, LiveHigh, wall);
+  std::printf(
+      "verdict: %s  rss: largest change from minute 1 %.2f%% (limit %.0f%%)  live units: %zu .. %zu "
+      "(band %zu .. %zu)  wall %.0f s\n",
+      ok ? "PASS" : "FAIL", worst * 100, RssTolerance * 100, *lo, *hi, LiveLow, LiveHigh, wall);
 
   // Leave nothing behind for the leak check: the world's containers go first.
   UnitDied = nullptr;
@@ -679,8 +688,10 @@ int main(int argc, char** argv) {
   int minutes = 10;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--minutes" && i + 1 < argc) minutes = std::max(1, std::atoi(argv[++i]));
-    else gameDir = a;
+    if (a == "--minutes" && i + 1 < argc)
+      minutes = std::max(1, std::atoi(argv[++i]));
+    else
+      gameDir = a;
   }
   try {
     return Run(std::filesystem::absolute(gameDir), minutes);

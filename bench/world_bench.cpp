@@ -15,9 +15,9 @@
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "map/Fmap.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 
 // ---------------------------------------------------------------------------
 // Heap bytes requested through operator new, for the memory figure.

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/FConsole.h"
+#include "map/Fmap.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
 #include "network/FTransmit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 

@@ -46,21 +46,38 @@ std::string FullModel() {
       Chunk("GEOS", Geoset(g)),
       Chunk("GEOA", GeosetAnimation(0, Scalar("KGAO", 1).raw(Vector3("KGAC", 0)))),
       Chunk("BONE", Node("Bone", 0, -1, 256, nodeTracks).i32(0).i32(-1)),
-      Chunk("LITE", Inclusive(Node("Light", 1, -1, 512).i32(0).u32(80).u32(200).floats({1, 1, 1, 1, 1, 1, 1, 1}).raw(
-                        Scalar("KLAV", 0)))),
+      Chunk("LITE", Inclusive(Node("Light", 1, -1, 512)
+                                  .i32(0)
+                                  .u32(80)
+                                  .u32(200)
+                                  .floats({1, 1, 1, 1, 1, 1, 1, 1})
+                                  .raw(Scalar("KLAV", 0)))),
       Chunk("HELP", Node("Helper", 2, -1, 0)),
       Chunk("ATCH", Inclusive(Node("Origin", 3, -1, 2048).text("", 260).i32(0).raw(Scalar("KATV", 0)))),
       Chunk("PIVT", Bytes().floats({0, 0, 0, 1, 1, 1})),
-      Chunk("PREM", Inclusive(Node("Emit", 4, -1, 4096).floats({1, 2, 3, 4}).text("x.mdl", 260).floats({1, 2}).raw(
-                        Scalar("KPEV", 0)))),
+      Chunk(
+          "PREM",
+          Inclusive(
+              Node("Emit", 4, -1, 4096).floats({1, 2, 3, 4}).text("x.mdl", 260).floats({1, 2}).raw(Scalar("KPEV", 0)))),
       Chunk("PRE2", Inclusive(pre2)),
-      Chunk("RIBB", Inclusive(Node("Rib", 6, -1, 0).floats({1, 1, 1, 1, 1, 1, 1}).i32(0).i32(1).i32(1).i32(1).i32(0).f32(
-                        9.8f).raw(Scalar("KRVS", 0)))),
+      Chunk("RIBB", Inclusive(Node("Rib", 6, -1, 0)
+                                  .floats({1, 1, 1, 1, 1, 1, 1})
+                                  .i32(0)
+                                  .i32(1)
+                                  .i32(1)
+                                  .i32(1)
+                                  .i32(0)
+                                  .f32(9.8f)
+                                  .raw(Scalar("KRVS", 0)))),
       Chunk("EVTS", Node("Evt", 7, -1, 1024).tag("KEVT").u32(2).i32(-1).i32(10).i32(20)),
       Chunk("CAMS", Inclusive(Bytes().text("Cam", 80).floats({0, 0, 0}).u32(1).u32(2).u32(3).floats({1, 1, 1}).raw(
                         Vector3("KCTR", 1)))),
-      Chunk("CLID", Node("Box", 8, -1, 0).i32(0).floats({0, 0, 0, 1, 1, 1}).raw(Node("Ball", 9, -1, 0)).i32(2).floats(
-                        {0, 0, 0, 5})),
+      Chunk("CLID", Node("Box", 8, -1, 0)
+                        .i32(0)
+                        .floats({0, 0, 0, 1, 1, 1})
+                        .raw(Node("Ball", 9, -1, 0))
+                        .i32(2)
+                        .floats({0, 0, 0, 5})),
       Chunk("SNDS", Bytes().raw("unknown")),
   });
 }
@@ -74,8 +91,9 @@ int main(int argc, char** argv) {
   Write(dir / "tga/rgb.tga", Tga(2, 2, 24, rgb));
   Write(dir / "tga/rgba.tga", Tga(1, 2, 32, "abcdefgh"));
   Write(dir / "tga/id.tga", Tga(1, 1, 24, "xyz", 2, 0, "id"));
-  Write(dir / "glf/three.glf", Glf(4, 2, 'A', 'C', {{0.5f, 1, 0, 0, 0.5f, 1}, {0.25f, 1, 0.5f, 0, 0.75f, 1}, {0.25f, 0.5f, 0.75f, 0, 1, 0.5f}},
-                                   std::string(16, '\x7f')));
+  Write(dir / "glf/three.glf",
+        Glf(4, 2, 'A', 'C', {{0.5f, 1, 0, 0, 0.5f, 1}, {0.25f, 1, 0.5f, 0, 0.75f, 1}, {0.25f, 0.5f, 0.75f, 0, 1, 0.5f}},
+            std::string(16, '\x7f')));
   Write(dir / "mdx/full.mdx", FullModel());
   Write(dir / "mdx/small.mdx", Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("SEQS", Sequence("Stand", 0, 100))}));
   Write(dir / "interface/frames.xml", R"(<Ui>

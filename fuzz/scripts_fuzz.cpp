@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "base/FLogs.h"
 #include "assets/FFonts.h"
 #include "base/FConsole.h"
+#include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
 #include "scripting/FLua.h"

@@ -6,15 +6,15 @@
 
 #include <cstdio>
 
+#include "assets/FFonts.h"
+#include "assets/FTextures.h"
 #include "base/FBuild.h"
+#include "base/FConsole.h"
 #include "base/FFPS.h"
 #include "base/FLogs.h"
 #include "display/FResolution.h"
-#include "assets/FFonts.h"
-#include "assets/FTextures.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
-#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
@@ -53,29 +53,29 @@ void InstallSdlPlatform() {
 // Start-up sequence. Every subsystem is set up here, in this order; an error
 // ends the sequence at the failing step (the caller shows it).
 void FormCreate() {
-  ScriptHost = LuaScriptHost;    // 1. the interface runs its scripts in Lua;
-  ResetScripting();              //    nothing reaches the interface script yet
-                                 // 2. idle/activation handlers: the loop in RunApplication
-  SetDisplayDefaults();          // 3. display defaults and mode
-  ResetPointer();                // 4. no placement, targeting or click pending;
-  InstallSelectionHooks();       //    a death ends placement and targeting;
-  SetUpWorld(ClientNumber + 1);  //    definitions, containers, MD5 check, grid, path search
-  OpenLog();                     // 5. log file with its header
-  StartFrameClock();             // 6.
-  FillScrollBindings();          // 7.
+  ScriptHost = LuaScriptHost;          // 1. the interface runs its scripts in Lua;
+  ResetScripting();                    //    nothing reaches the interface script yet
+                                       // 2. idle/activation handlers: the loop in RunApplication
+  SetDisplayDefaults();                // 3. display defaults and mode
+  ResetPointer();                      // 4. no placement, targeting or click pending;
+  InstallSelectionHooks();             //    a death ends placement and targeting;
+  SetUpWorld(ClientNumber + 1);        //    definitions, containers, MD5 check, grid, path search
+  OpenLog();                           // 5. log file with its header
+  StartFrameClock();                   // 6.
+  FillScrollBindings();                // 7.
   CreateRenderingContext(ModelFrame);  // 8. (loads the default font)
-  InitPointer();                 // 9. our own cursor replaces the system pointer
-  CreateFontCache();             // 10.
+  InitPointer();                       // 9. our own cursor replaces the system pointer
+  CreateFontCache();                   // 10.
   // 11. Interface and scripts. It runs before the network starts, and
   //     starting the network sets the server address: a "SetServer" in an
   //     "OnLoad" handler would be undone, so joining belongs to the chat box.
   LoadInterface();
-  WriteWelcomeText();            // 12.
-  InitCamera();                  // 13.
-  InitTerrain();                 // 14.
-  StartNetwork();                // 15. endpoint and client table
-  CreateTextureCache();          // 16.
-  LoadModelSet();                // 17.
+  WriteWelcomeText();    // 12.
+  InitCamera();          // 13.
+  InitTerrain();         // 14.
+  StartNetwork();        // 15. endpoint and client table
+  CreateTextureCache();  // 16.
+  LoadModelSet();        // 17.
 }
 
 void FormDestroy() {
@@ -134,18 +134,17 @@ void HandleWindowEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       for (const int code : TypedCharacters(e.text.text)) DeliverKeyPress(code);
       break;
-    case SDL_MOUSEMOTION:
-      MouseMoved(e.motion.x, e.motion.y);
-      break;
+    case SDL_MOUSEMOTION: MouseMoved(e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT) LeftButtonDown();
-      else if (e.button.button == SDL_BUTTON_RIGHT) RightButtonDown();
+      if (e.button.button == SDL_BUTTON_LEFT)
+        LeftButtonDown();
+      else if (e.button.button == SDL_BUTTON_RIGHT)
+        RightButtonDown();
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) LeftButtonUp();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -179,8 +178,10 @@ int RunApplication() {
   while (!TerminationRequested()) {
     while (!TerminationRequested() && SDL_PollEvent(&e)) Guarded([&] { HandleWindowEvent(e); });
     if (TerminationRequested()) break;
-    if (HasRenderingContext()) Guarded(AppIdle);
-    else SDL_WaitEventTimeout(nullptr, 100);
+    if (HasRenderingContext())
+      Guarded(AppIdle);
+    else
+      SDL_WaitEventTimeout(nullptr, 100);
   }
 
   Guarded(FormDestroy);

@@ -20,7 +20,7 @@ struct GlfChar {
 static_assert(sizeof(GlfChar) == 24, "glyph record as stored in the file");
 
 struct GlfFont {
-  uint32_t Tex = 0;  // always 0
+  uint32_t Tex = 0;                     // always 0
   int32_t TexWidth = 0, TexHeight = 0;  // pixels
   int32_t StartChar = 0, EndChar = 0;   // character codes covered, inclusive
   std::vector<GlfChar> Chars;           // one per code StartChar .. EndChar

@@ -2,8 +2,8 @@
 // GLF fonts: upload into texture 0 and drawing.
 #include <GL/gl.h>
 
-#include "base/FBuild.h"
 #include "assets/FFonts.h"
+#include "base/FBuild.h"
 
 void LoadFont(GlfFont& font, const std::string& path) {
   std::vector<uint8_t> image;

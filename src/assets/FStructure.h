@@ -167,11 +167,11 @@ struct LightChunk {
   float Intensity = 0;
   TVector3 AmbientColor;
   float AmbientIntensity = 0;
-  Transformation1 Visibility;        // KLAV
-  Transformation3 ColorTrack;        // KLAC
-  Transformation1 IntensityTrack;    // KLAI
-  Transformation3 AmbientColorTrack; // KLBC
-  Transformation1 AmbientIntensityTrack; // KLBI
+  Transformation1 Visibility;             // KLAV
+  Transformation3 ColorTrack;             // KLAC
+  Transformation1 IntensityTrack;         // KLAI
+  Transformation3 AmbientColorTrack;      // KLBC
+  Transformation1 AmbientIntensityTrack;  // KLBI
 };
 
 struct AttachmentChunk {
@@ -191,8 +191,7 @@ struct ParticleEmitterChunk {
 
 struct Particleemitter2Chunk {
   NodeChunk Node;
-  float Speed = 0, Variation = 0, Latitude = 0, Gravity = 0, LifeSpan = 0, EmissionRate = 0, Width = 0,
-        Length = 0;
+  float Speed = 0, Variation = 0, Latitude = 0, Gravity = 0, LifeSpan = 0, EmissionRate = 0, Width = 0, Length = 0;
   int32_t FilterMode = 0, Rows = 0, Columns = 0, HeadOrTail = 0;
   float TailLength = 0, Time = 0;
   TVector3 SegmentColor[3];
@@ -214,9 +213,9 @@ struct RibbonEmitterChunk {
   float LifeSpan = 0;
   int32_t TextureSlot = 0, EmissionRate = 0, Rows = 0, Columns = 0, MaterialId = 0;
   float Gravity = 0;
-  Transformation1 Visibility;         // KRVS
-  Transformation1 HeightAboveTrack;   // KRHA
-  Transformation1 HeightBelowTrack;   // KRHB
+  Transformation1 Visibility;        // KRVS
+  Transformation1 HeightAboveTrack;  // KRHA
+  Transformation1 HeightBelowTrack;  // KRHB
 };
 
 struct EventObjectChunk {

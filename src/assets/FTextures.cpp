@@ -28,8 +28,7 @@ std::string TgaFileName(const std::string& name) {
   return name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "tga";
 }
 
-bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image,
-               std::string& refusal) {
+bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image, std::string& refusal) {
   const std::string shortFile = "Couldn't read file \"" + fileName + "\".";
   if (size < TgaHeaderSize) {
     refusal = shortFile;

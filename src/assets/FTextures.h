@@ -12,7 +12,7 @@
 struct TTgaImage {
   int32_t Width = 0;
   int32_t Height = 0;
-  int32_t BytesPerPixel = 0;  // 3 or 4
+  int32_t BytesPerPixel = 0;    // 3 or 4
   std::vector<uint8_t> Pixels;  // Width * Height * BytesPerPixel bytes
 };
 
@@ -33,8 +33,7 @@ std::string TgaFileName(const std::string& name);
 
 // Decodes a whole TGA file held in memory. On refusal returns false and sets
 // refusal to the log line naming fileName. Never reads outside the buffer.
-bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image,
-               std::string& refusal);
+bool DecodeTGA(const uint8_t* data, size_t size, const std::string& fileName, TTgaImage& image, std::string& refusal);
 
 // Reads and decodes the file (a data name: backslashes separate folders); a
 // missing or refused file is logged at debug level and gives false.

@@ -35,8 +35,8 @@ void TickFrameClock() {
   FrameClock.FrameCount += 1;
   const int64_t window = FrameClock.Now - FrameClock.WindowStart;
   if (window > 1000) {  // a window of exactly 1000 ms stays open
-    FrameClock.Fps = static_cast<int32_t>(static_cast<double>(FrameClock.FrameCount) * 1000.0 /
-                                          static_cast<double>(window));
+    FrameClock.Fps =
+        static_cast<int32_t>(static_cast<double>(FrameClock.FrameCount) * 1000.0 / static_cast<double>(window));
     FrameClock.WindowStart = FrameClock.Now;
     FrameClock.FrameCount = 0;
   }

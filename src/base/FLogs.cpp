@@ -83,8 +83,7 @@ void Write(const std::string& message, int level, int lineLevel) {
   // "r+b" rather than "ab": appending to a log that was never opened is an error.
   File f(std::fopen(LogFileName, "r+b"));
   if (!f) throw TLogIOError(std::string("I/O error opening ") + LogFileName + " : " + std::strerror(errno));
-  if (std::fseek(f.get(), 0, SEEK_END) != 0)
-    throw TLogIOError(std::string("I/O error seeking ") + LogFileName);
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) throw TLogIOError(std::string("I/O error seeking ") + LogFileName);
   WriteAll(f.get(), TimeStamp() + " " + LevelWord(level) + ": " + message + "\r\n");
   f.reset();
   if (level == 2) throw TLogError(message);

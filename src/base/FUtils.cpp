@@ -30,8 +30,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, std::er
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (ec) return fail(ec);
   // A directory opens like a file on Linux, and a pipe or device may never end.
-  if (status.type() == std::filesystem::file_type::directory) return fail(std::make_error_code(std::errc::is_a_directory));
-  if (status.type() != std::filesystem::file_type::regular) return fail(std::make_error_code(std::errc::invalid_argument));
+  if (status.type() == std::filesystem::file_type::directory)
+    return fail(std::make_error_code(std::errc::is_a_directory));
+  if (status.type() != std::filesystem::file_type::regular)
+    return fail(std::make_error_code(std::errc::invalid_argument));
   const uintmax_t expected = std::filesystem::file_size(path, ec);
 
   errno = 0;
@@ -81,7 +83,9 @@ uint32_t ReadU32LE(std::span<const uint8_t> bytes, size_t offset) {
 
 int32_t ReadI32LE(std::span<const uint8_t> bytes, size_t offset) { return int32_t(ReadU32LE(bytes, offset)); }
 
-float ReadF32LE(std::span<const uint8_t> bytes, size_t offset) { return std::bit_cast<float>(ReadU32LE(bytes, offset)); }
+float ReadF32LE(std::span<const uint8_t> bytes, size_t offset) {
+  return std::bit_cast<float>(ReadU32LE(bytes, offset));
+}
 
 void WriteI32LE(std::span<uint8_t> bytes, size_t offset, int32_t v) {
   uint8_t* p = At(bytes, offset, 4);

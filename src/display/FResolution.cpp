@@ -11,6 +11,4 @@ TWindowMode WindowModeFor(const TDisplaySettings& s) {
   return s.KeepDesktopResolution ? TWindowMode::BorderlessDesktop : TWindowMode::SwitchedMode;
 }
 
-bool RestoresDesktopMode(const TDisplaySettings& s) {
-  return WindowModeFor(s) == TWindowMode::SwitchedMode;
-}
+bool RestoresDesktopMode(const TDisplaySettings& s) { return WindowModeFor(s) == TWindowMode::SwitchedMode; }

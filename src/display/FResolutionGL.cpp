@@ -1,14 +1,14 @@
 // Display layer: the display mode, the GL context and the viewport drawn on.
 // The display mode of the main window and the OpenGL rendering context.
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "display/FResolution.h"
 #include "assets/FFonts.h"
+#include "display/FResolution.h"
 
 TGlTextureUnitProc ActiveTextureARB = nullptr;
 TGlTextureUnitProc ClientActiveTextureARB = nullptr;
@@ -29,7 +29,7 @@ void CoverDisplay(SDL_Window* w) {
   }
   SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
-}
+}  // namespace
 
 void SetDisplayDefaults() {
   DisplaySettings = TDisplaySettings{};
@@ -59,8 +59,7 @@ void ApplyDisplayMode() {
       mode.h = DisplaySettings.ScreenHeight;
       mode.refresh_rate = 0;  // left to the system
       // A refused switch is ignored: the window stays borderless and maximised.
-      if (SDL_SetWindowDisplayMode(w, &mode) != 0 ||
-          SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+      if (SDL_SetWindowDisplayMode(w, &mode) != 0 || SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
         CoverDisplay(w);
       }
       break;
@@ -72,8 +71,7 @@ void RestoreDisplayMode() {
   SDL_Window* w = ModelFrame;
   if (!w || !RestoresDesktopMode(DisplaySettings)) return;
   // Leaving exclusive full screen hands the desktop its own mode back.
-  if ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
-    SDL_SetWindowFullscreen(w, 0);
+  if ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w, 0);
 }
 
 void MakeRenderingContext(SDL_Window* panel) {

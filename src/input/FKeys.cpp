@@ -8,17 +8,17 @@
 #include <string>
 
 #include "base/FBuild.h"
+#include "base/FConsole.h"
 #include "base/FLogs.h"
 #include "base/FPlatform.h"
-#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
+#include "map/Fmap.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
 #include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -87,8 +87,10 @@ void KeyCommand(int code) {
       SubmitCommand(cast);
     }
   } else if (code == VK::F5) {
-    if (Selection.size() == 1) SendDamageRequest(Selection.front()->Id, 500);
-    else ConsoleAddLine("Not exactly 1 Unit selected !");
+    if (Selection.size() == 1)
+      SendDamageRequest(Selection.front()->Id, 500);
+    else
+      ConsoleAddLine("Not exactly 1 Unit selected !");
   } else if (code == VK::F6) {
     if constexpr (!LiteBuild) ConsoleAddLine("You are client #" + std::to_string(ClientNumber));
   } else if (code >= '0' && code <= '9') {
@@ -121,10 +123,8 @@ int ControlCharacterOfKey(int vk) {
     case VK::Return:
     case VK::Back:
     case VK::Escape:
-    case VK::Tab:
-      return vk;
-    default:
-      return 0;
+    case VK::Tab: return vk;
+    default: return 0;
   }
 }
 

@@ -8,11 +8,11 @@
 #include "base/FFPS.h"
 #include "input/FKeys.h"
 #include "interface/FInterfaceUtils.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -79,8 +79,10 @@ void SelectOnRelease(bool dbl) {
       AddSameType(CollectSameTypeNear());
     } else {
       ClearSelection();
-      if (Mouse.Hits.size() == 1) AddToSelection(firstIndex);
-      else AddOwnNonBuildingHits();
+      if (Mouse.Hits.size() == 1)
+        AddToSelection(firstIndex);
+      else
+        AddOwnNonBuildingHits();
     }
   } else if (shift) {
     const bool selected = first->Selected;

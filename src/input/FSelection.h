@@ -11,12 +11,12 @@
 struct TUnit;
 
 inline constexpr size_t SelectionLimit = 12;
-inline constexpr int32_t SameTypeRadius = 40;    // map cells, strict
+inline constexpr int32_t SameTypeRadius = 40;        // map cells, strict
 inline constexpr int64_t DoubleClickInterval = 300;  // ms, strict
 
 // Each of these sends the selection-changed event to the interface.
 void ClearSelection();
-void AddToSelection(int32_t unitIndex);       // refused at 12 units or when already selected
+void AddToSelection(int32_t unitIndex);  // refused at 12 units or when already selected
 void RemoveFromSelection(int32_t unitIndex);
 
 // Own units of the type of unit Hits[0] within 40 cells of it, nearest first.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/FFonts.h"
 #include "base/FBuild.h"
 #include "base/FLogs.h"
-#include "assets/FFonts.h"
 #include "interface/FScriptHost.h"
 #include "interface/FXMLLoader.h"
 
@@ -30,9 +30,7 @@ std::optional<int32_t> FindByName(const std::vector<std::unique_ptr<T>>& table, 
 
 std::optional<int32_t> FindFrame(std::string_view name) { return FindByName(FrameTable, name, "Frame"); }
 std::optional<int32_t> FindTexture(std::string_view name) { return FindByName(TextureTable, name, "Texture"); }
-std::optional<int32_t> FindFontString(std::string_view name) {
-  return FindByName(FontStringTable, name, "FontString");
-}
+std::optional<int32_t> FindFontString(std::string_view name) { return FindByName(FontStringTable, name, "FontString"); }
 
 // ---- Loading ----------------------------------------------------------------
 
@@ -98,8 +96,8 @@ void ListInterface(int32_t frame, const std::string& prefix) { ListFrame(frame, 
 namespace {
 
 int32_t Saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 const FrameType* FrameAt(int32_t index) {
@@ -214,4 +212,3 @@ void DeliverEvent(int32_t event) {
   ScriptHost.SetGlobalNumber("event", event);
   RunForEveryFrame(&ScriptsType::OnEvent);
 }
-

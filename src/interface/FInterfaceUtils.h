@@ -58,7 +58,7 @@ struct TInterfaceDrawItem {
   Kind kind = Kind::Backdrop;
   int32_t left = 0, top = 0, width = 0, height = 0;
   float texLeft = 0, texTop = 0, texRight = 1, texBottom = 1;  // textures
-  std::string content;  // the texture's path or the font string's text
+  std::string content;                                         // the texture's path or the font string's text
 };
 struct TInterfaceDrawList {
   std::vector<TInterfaceDrawItem> items;  // kept between passes: only the first count are this pass's

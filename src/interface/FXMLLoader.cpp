@@ -20,9 +20,9 @@
 #include <optional>
 #include <system_error>
 
+#include "base/FConsole.h"
 #include "base/FLogs.h"
 #include "base/FUtils.h"
-#include "base/FConsole.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FScriptHost.h"
 
@@ -96,7 +96,8 @@ std::optional<int32_t> ParseInteger(std::string_view text) {
   uint64_t magnitude = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  const uint64_t limit = negative ? uint64_t(std::numeric_limits<int32_t>::max()) + 1 : std::numeric_limits<int32_t>::max();
+  const uint64_t limit =
+      negative ? uint64_t(std::numeric_limits<int32_t>::max()) + 1 : std::numeric_limits<int32_t>::max();
   if (magnitude > limit) return std::nullopt;
   return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
 }
@@ -118,7 +119,8 @@ std::optional<float> ParsePercent(std::string_view text) {
 
 int32_t IntegerValue(const pugi::xml_attribute& a) {
   if (const std::optional<int32_t> v = ParseInteger(a.value())) return *v;
-  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() + "` is not a 32-bit integer, 0 taken");
+  ReportError(std::string("Error: attribute `") + a.name() + "` value `" + a.value() +
+              "` is not a 32-bit integer, 0 taken");
   return 0;
 }
 
@@ -350,7 +352,8 @@ void HandleInclude(const pugi::xml_node& node) {
   const std::string path = xml.value();
   if (Depth.Includes >= IncludeNestingLimit) {
     Depth.IncludeOverflow = true;
-    ReportError("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path + "` not read");
+    ReportError("Error: includes nested deeper than " + std::to_string(IncludeNestingLimit) + ", `" + path +
+                "` not read");
     return;
   }
   {
@@ -476,8 +479,8 @@ const std::array<TElementEntry, 15> ElementTable = {{
 }  // namespace
 
 AnchorPoint ParseAnchorPoint(std::string_view text) {
-  static constexpr std::array<std::string_view, 9> Names = {
-      "TOP", "BOTTOM", "LEFT", "RIGHT", "CENTER", "TOPLEFT", "BOTTOMLEFT", "TOPRIGHT", "BOTTOMRIGHT"};
+  static constexpr std::array<std::string_view, 9> Names = {"TOP",     "BOTTOM",     "LEFT",     "RIGHT",      "CENTER",
+                                                            "TOPLEFT", "BOTTOMLEFT", "TOPRIGHT", "BOTTOMRIGHT"};
   std::string upper(text);
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -493,8 +496,8 @@ void HandleElement(const pugi::xml_node& node) {
       std::find_if(ElementTable.begin(), ElementTable.end(), [&](const TElementEntry& e) { return e.name == name; });
   if (entry == ElementTable.end()) return;
   if (Depth.Elements >= ElementNestingLimit) {
-    ReportError("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" + std::string(name) +
-        "` skipped");
+    ReportError("Error: elements nested deeper than " + std::to_string(ElementNestingLimit) + ", `" +
+                std::string(name) + "` skipped");
     return;
   }
   TDepthScope scope(Depth.Elements);
@@ -543,4 +546,3 @@ void InheritFrame(int32_t target, int32_t templ) {
   InheritInto(target, templ, !FrameTable[target]->name.empty(), OpenFrameStack.size(), skips);
   skips.Report();
 }
-

@@ -159,4 +159,3 @@ std::vector<std::string_view> ElementNames();
 // line. The target is taken to be the frame being read (its depth is
 // OpenFrameStack's size).
 void InheritFrame(int32_t target, int32_t templ);
-

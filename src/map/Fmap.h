@@ -23,7 +23,7 @@ struct TMapTile {
   static constexpr const char* Terrain = "grass";  // ground kind; nothing reads it
   static constexpr int32_t Value = 1;              // nothing reads it
   static constexpr bool Flag = true;               // nothing reads it
-  TUnit* Occupant = nullptr;  // the unit marked last on this cell; refers only
+  TUnit* Occupant = nullptr;                       // the unit marked last on this cell; refers only
 
   bool Occupied() const { return Occupant != nullptr; }
 };

@@ -22,13 +22,13 @@ namespace {
 
 constexpr size_t ChunkBytes = 960;
 constexpr size_t TurnBytesLimit = MaxSessionDatagram - 24;  // the commands one turn may carry
-constexpr int64_t HelloInterval = 500;     // ms between Hellos until the host answers
-constexpr int64_t HelloLimit = 5000;       // ms without an answer: the host speaks the nine kinds only
-constexpr int64_t SendInterval = 30;       // ms between a copy's regular sends to a peer
-constexpr int64_t ChunkResend = 150;       // ms before a chunk not acknowledged goes again
+constexpr int64_t HelloInterval = 500;                      // ms between Hellos until the host answers
+constexpr int64_t HelloLimit = 5000;                        // ms without an answer: the host speaks the nine kinds only
+constexpr int64_t SendInterval = 30;                        // ms between a copy's regular sends to a peer
+constexpr int64_t ChunkResend = 150;                        // ms before a chunk not acknowledged goes again
 constexpr size_t ChunksPerSend = 24;
-constexpr int MaxStepsPerFrame = 20;       // catching up
-constexpr size_t MaxHashes = 16;           // own hashes the host keeps for comparison
+constexpr int MaxStepsPerFrame = 20;  // catching up
+constexpr size_t MaxHashes = 16;      // own hashes the host keeps for comparison
 
 // ---------------------------------------------------------------------------
 // Bytes
@@ -92,11 +92,11 @@ struct TMember {
   std::string Address;
   int32_t Player = 0;
   int64_t LastHeard = 0;
-  int32_t Held = -1;          // the member holds every turn up to this one
-  int32_t Ran = -1;           // the last turn it ran
-  uint32_t CommandsIn = 0;    // its commands taken so far (the next sequence number expected)
+  int32_t Held = -1;        // the member holds every turn up to this one
+  int32_t Ran = -1;         // the last turn it ran
+  uint32_t CommandsIn = 0;  // its commands taken so far (the next sequence number expected)
   int64_t LastSend = -1000000;
-  bool Joined = false;        // has loaded the world it was sent
+  bool Joined = false;  // has loaded the world it was sent
   // The world it is being sent, and which chunks it holds.
   std::vector<uint8_t> World;
   int32_t WorldTurn = 0;
@@ -115,10 +115,10 @@ struct THost {
 struct TMemberSide {
   std::string Host;
   int64_t LastHeard = 0;
-  int64_t HelloStart = -1;      // Hellos are being sent since then; -1 none
+  int64_t HelloStart = -1;  // Hellos are being sent since then; -1 none
   int64_t LastHello = 0;
-  bool Loaded = false;          // the host's world is loaded: turns run
-  bool EverLoaded = false;      // a world from the host was loaded once (the lone world is gone)
+  bool Loaded = false;      // the host's world is loaded: turns run
+  bool EverLoaded = false;  // a world from the host was loaded once (the lone world is gone)
   std::map<int32_t, std::vector<TCommand>> Turns;
   int32_t Held = -1;
   std::deque<std::pair<uint32_t, TCommand>> Outbox;  // not yet taken by the host
@@ -134,9 +134,9 @@ struct TMemberSide {
 struct TSession {
   TSessionRole Role = TSessionRole::Alone;
   uint32_t Id = 0;
-  int32_t NextTurn = 0;     // the turn run next
-  int64_t StepDebt = 0;     // ms of world time due but not yet run
-  int64_t LastFrame = -1;   // wall ms of the last AdvanceWorld
+  int32_t NextTurn = 0;    // the turn run next
+  int64_t StepDebt = 0;    // ms of world time due but not yet run
+  int64_t LastFrame = -1;  // wall ms of the last AdvanceWorld
   bool Waiting = false;
   THost Host;
   TMemberSide Member;
@@ -501,8 +501,8 @@ void MemberChunk(TIn& in) {
   ms.Held = std::max(ms.Held, turn - 1);
   ms.Turns.erase(ms.Turns.begin(), ms.Turns.lower_bound(turn));
   while (ms.Turns.count(ms.Held + 1)) ++ms.Held;
-  Console(std::string(again ? "The host's world replaces this copy's again" : "Joined the shared game") +
-          " at turn " + std::to_string(turn) + ": " + std::to_string(Units.size()) + " units");
+  Console(std::string(again ? "The host's world replaces this copy's again" : "Joined the shared game") + " at turn " +
+          std::to_string(turn) + ": " + std::to_string(Units.size()) + " units");
   MemberSendAck();
 }
 
@@ -563,7 +563,8 @@ void MemberFrame() {
   const int64_t now = WallNow();
   if (ms.HelloStart >= 0 && ms.Held < 0 && ms.Chunks.empty()) {
     if (now - ms.HelloStart > HelloLimit) {
-      BackToAlone("The host speaks only the basic protocol: chat and unit creation reach it, the battle stays on each screen");
+      BackToAlone(
+          "The host speaks only the basic protocol: chat and unit creation reach it, the battle stays on each screen");
       return;
     }
     if (now - ms.LastHello >= HelloInterval) {
@@ -642,9 +643,12 @@ void HandleSessionDatagram(std::span<const uint8_t> d, const std::string& sender
     TMember* m = MemberAt(sender);
     if (!m || session != S.Id) return;
     m->LastHeard = WallNow();
-    if (kind == SessionAck) HostAck(in, *m);
-    else if (kind == SessionCommands && m->Joined) HostCommands(in, *m);
-    else if (kind == SessionHash) HostHash(in, *m);
+    if (kind == SessionAck)
+      HostAck(in, *m);
+    else if (kind == SessionCommands && m->Joined)
+      HostCommands(in, *m);
+    else if (kind == SessionHash)
+      HostHash(in, *m);
     return;
   }
   if (S.Role != TSessionRole::Member || sender != S.Member.Host) return;
@@ -691,8 +695,10 @@ void SessionJoinedServer() {
   S.Member.LastHeard = WallNow();
   // Until the host's world arrives, the copy plays on alone.
   SubmitCommand = [](const TCommand& cmd) {
-    if (S.Member.EverLoaded) SubmitShared(cmd);
-    else ApplyCommand(cmd, false);
+    if (S.Member.EverLoaded)
+      SubmitShared(cmd);
+    else
+      ApplyCommand(cmd, false);
   };
 }
 

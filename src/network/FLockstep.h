@@ -56,10 +56,10 @@ inline constexpr int32_t FirstSessionKind = SessionHello, LastSessionKind = Sess
 
 inline constexpr uint32_t SessionVersion = 1;
 inline constexpr size_t MaxSessionDatagram = 1024;
-inline constexpr int32_t CommandDelay = 6;        // turns between a command's arrival at the host and its turn
-inline constexpr int32_t HashEvery = 250;         // turns between world hash reports (4 s)
-inline constexpr int64_t SilenceLimit = 10000;    // ms of silence after which a peer is given up
-inline constexpr int32_t MaxLead = 62;            // turns the host runs ahead of its slowest member (1 s)
+inline constexpr int32_t CommandDelay = 6;      // turns between a command's arrival at the host and its turn
+inline constexpr int32_t HashEvery = 250;       // turns between world hash reports (4 s)
+inline constexpr int64_t SilenceLimit = 10000;  // ms of silence after which a peer is given up
+inline constexpr int32_t MaxLead = 62;          // turns the host runs ahead of its slowest member (1 s)
 
 // What a shared game needs of the transport and the console; the game's own
 // by default, a simulated network in tests.

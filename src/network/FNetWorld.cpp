@@ -4,9 +4,9 @@
 
 #include "base/FConsole.h"
 #include "base/FLogs.h"
+#include "map/Fmap.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 

@@ -50,8 +50,7 @@ std::unique_ptr<TNetwork> TNetwork::Create() {
   local.sin_family = AF_INET;
   local.sin_port = htons(NetworkPort);
   local.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (net->socketHandle < 0 ||
-      bind(net->socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+  if (net->socketHandle < 0 || bind(net->socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     NetWorld.ConsoleLine("Error #3 :  Can't bind socket");
     ++errors;
   }
@@ -77,8 +76,8 @@ int32_t TNetwork::Receive(uint8_t* buffer, uint32_t& sender) {
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
   // MSG_TRUNC reports the datagram's real length, so an over-long one is seen and dropped.
-  const ssize_t n = recvfrom(NetworkSocket, buffer, MaxDatagramSize, MSG_TRUNC,
-                             reinterpret_cast<sockaddr*>(&from), &fromLength);
+  const ssize_t n =
+      recvfrom(NetworkSocket, buffer, MaxDatagramSize, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
   if (n < 0 || static_cast<std::size_t>(n) > MaxDatagramSize) return -1;
   sender = from.sin_addr.s_addr;
   return static_cast<int32_t>(n);
@@ -95,8 +94,9 @@ void TNetwork::SendTo(const std::string& address, const uint8_t* data, std::size
   to.sin_port = htons(NetworkPort);
   to.sin_addr.s_addr = destination;
   // After Close has shut sending down, this fails (EPIPE, no signal for UDP).
-  const ssize_t n = NetworkSocket < 0 ? -1
-      : sendto(NetworkSocket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  const ssize_t n = NetworkSocket < 0
+                        ? -1
+                        : sendto(NetworkSocket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   if (n < 0)
     NetWorld.ConsoleLine("Error #5 :  Can't send to " + AddressText(destination));
   else

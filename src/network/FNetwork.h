@@ -19,8 +19,8 @@ inline constexpr const char* UnparsedAddress = "255.255.255.255";
 
 class TNetwork {
  public:
-  int32_t socketHandle = -1;   // the socket made by Create, -1 when invalid
-  uint32_t nonBlockingArg = 0; // 1 once the socket was switched to non-blocking
+  int32_t socketHandle = -1;    // the socket made by Create, -1 when invalid
+  uint32_t nonBlockingArg = 0;  // 1 once the socket was switched to non-blocking
 
   // Opens the endpoint and reports on the console ("Connected", or the
   // numbered errors and their count). NetworkSocket is set only on success.

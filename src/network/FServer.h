@@ -9,12 +9,12 @@
 #include <string>
 
 struct TClient {
-  double time = 0;            // join moment, days since 1899-12-30 (local); 0: free slot
-  std::string IP = "0.0.0.0"; // dotted IPv4
-  int32_t team = 0;           // slot + 1 at joining; kept when the client moves down
+  double time = 0;             // join moment, days since 1899-12-30 (local); 0: free slot
+  std::string IP = "0.0.0.0";  // dotted IPv4
+  int32_t team = 0;            // slot + 1 at joining; kept when the client moves down
   int32_t race = 0;
-  bool p = false;             // true for the own entry only
-  bool s = false;             // true for the own entry only
+  bool p = false;  // true for the own entry only
+  bool s = false;  // true for the own entry only
 };
 
 inline constexpr int ClientSlots = 32;
@@ -43,8 +43,7 @@ void CreateClientTable();
 // Puts a client into the first free slot, reports it and sends it its slot
 // number. Returns the join time, 0 when the table is full ("Array is full !").
 // team: the team a zabu-lite join request carries; otherwise slot + 1.
-double AddClient(const std::string& address, int32_t race, bool p, bool s,
-                 std::optional<int32_t> team = std::nullopt);
+double AddClient(const std::string& address, int32_t race, bool p, bool s, std::optional<int32_t> team = std::nullopt);
 
 // Frees the first slot whose IP is exactly address and moves the following
 // clients down one slot. Nothing happens for an unknown address.

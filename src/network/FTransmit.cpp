@@ -89,7 +89,8 @@ void RelayToClients(const TDatagram& d) {
 
 // The address a join or leave request carries, as an IPv4 address.
 bool CarriedAddress(std::span<const uint8_t> d, uint32_t& address) {
-  return d.size() >= JoinAddressOffset + ShortStringSize && ParseAddress(ReadShortString(d, JoinAddressOffset), address);
+  return d.size() >= JoinAddressOffset + ShortStringSize &&
+         ParseAddress(ReadShortString(d, JoinAddressOffset), address);
 }
 
 void HandleKind(int32_t kind, std::span<const uint8_t> d) {
@@ -108,8 +109,7 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       case ChatRequest:
         if (auto m = DecodeChat(d)) RelayToClients(EncodeChat(ChatRelay, *m));
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }
@@ -150,8 +150,7 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
     case DamageRequest:
       if (auto m = DecodeDamage(d)) RelayDamage(m->UnitId, m->Amount);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -162,7 +161,8 @@ std::array<uint8_t, 51200> ReceiveBuffer;
 
 std::size_t MessageSize(int32_t kind) {
   switch (kind) {
-    case ChatRelay: case ChatRequest: return ChatSize;
+    case ChatRelay:
+    case ChatRequest: return ChatSize;
     case DamageRelay: return DamageSize;
     case JoinRequest: return JoinSize;
     default: break;
@@ -171,7 +171,8 @@ std::size_t MessageSize(int32_t kind) {
   switch (kind) {
     case DamageRequest: return DamageSize;
     case LeaveRequest: return LeaveSize;
-    case CreateUnitRequest: case CreateUnitRelay: return CreateUnitSize;
+    case CreateUnitRequest:
+    case CreateUnitRelay: return CreateUnitSize;
     case ClientNumberNotice: return ClientNumberSize;
     default: return 0;
   }
@@ -301,9 +302,7 @@ void SendDamageRequest(int32_t unitId, int32_t amount) {
     SendDatagram(ServerAddress, EncodeDamage(DamageRequest, {unitId, amount}));
 }
 
-void SendClientNumber(const std::string& address, int32_t slot) {
-  SendDatagram(address, EncodeClientNumber({slot}));
-}
+void SendClientNumber(const std::string& address, int32_t slot) { SendDatagram(address, EncodeClientNumber({slot})); }
 
 void RelayChat(int32_t clientNumber, const std::string& text) {
   RelayToClients(EncodeChat(ChatRelay, {clientNumber, text}));
@@ -322,21 +321,17 @@ bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
   switch (*kind) {
     case ChatRelay:
     case CreateUnitRelay:
-    case ClientNumberNotice:
-      return ParseAddress(ServerAddress, expected) && sender == expected;
+    case ClientNumberNotice: return ParseAddress(ServerAddress, expected) && sender == expected;
     case DamageRelay:
       // zabu-lite has no damage relay: its kind 2 comes from anyone in the table.
       if constexpr (LiteBuild) return IsClientAddress(sender);
       return ParseAddress(ServerAddress, expected) && sender == expected;
     case JoinRequest:
-    case LeaveRequest:
-      return CarriedAddress(d, expected) && sender == expected;
+    case LeaveRequest: return CarriedAddress(d, expected) && sender == expected;
     case ChatRequest:
     case CreateUnitRequest:
-    case DamageRequest:
-      return IsClientAddress(sender);
-    default:
-      return false;
+    case DamageRequest: return IsClientAddress(sender);
+    default: return false;
   }
 }
 
@@ -347,7 +342,8 @@ void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
     HandleKind(kind, d);
   } catch (const std::exception& e) {
     try {
-      ReportError("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) + " dropped: " + e.what());
+      ReportError("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) +
+                  " dropped: " + e.what());
     } catch (...) {
     }
   } catch (...) {

@@ -25,7 +25,7 @@ enum TMessageKind : int32_t {
   DamageRelay = 2,
   JoinRequest = 3,
   ChatRequest = 4,
-  LeaveRequest = 5,           // zabu only, as are the kinds below
+  LeaveRequest = 5,  // zabu only, as are the kinds below
   CreateUnitRequest = 6,
   CreateUnitRelay = 7,
   ClientNumberNotice = 8,
@@ -41,28 +41,28 @@ std::size_t MessageSize(int32_t kind);
 
 using TDatagram = std::vector<uint8_t>;
 
-struct TChatMessage {         // kinds 1, 4
-  int32_t ClientNumber = 0;   // not on the wire in zabu-lite
+struct TChatMessage {        // kinds 1, 4
+  int32_t ClientNumber = 0;  // not on the wire in zabu-lite
   std::string Text;
 };
-struct TDamageMessage {       // kinds 2, 9
+struct TDamageMessage {  // kinds 2, 9
   int32_t UnitId = 0;
   int32_t Amount = 0;
 };
-struct TJoinMessage {         // kind 3
+struct TJoinMessage {  // kind 3
   std::string Address;
-  int32_t Team = 0;           // on the wire in zabu-lite only
+  int32_t Team = 0;  // on the wire in zabu-lite only
   int32_t Race = 0;
 };
-struct TLeaveMessage {        // kind 5
+struct TLeaveMessage {  // kind 5
   std::string Address;
 };
-struct TCreateUnitMessage {   // kinds 6, 7
-  int32_t X = 0, Y = 0;       // world units
-  int32_t UnitType = 0;       // index into UnitTypes
+struct TCreateUnitMessage {  // kinds 6, 7
+  int32_t X = 0, Y = 0;      // world units
+  int32_t UnitType = 0;      // index into UnitTypes
   int32_t Owner = 0;
 };
-struct TClientNumberMessage { // kind 8
+struct TClientNumberMessage {  // kind 8
   int32_t Slot = 0;
 };
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "map/Fmap.h"
 #include "pathfinding/node.h"
 #include "pathfinding/point.h"
-#include "map/Fmap.h"
 
 struct TUnit;
 

@@ -7,13 +7,13 @@
 #include "pathfinding/point.h"
 
 struct Tnode {
-  int32_t x = 0;             // cell
+  int32_t x = 0;  // cell
   int32_t y = 0;
-  int32_t total = 0;         // f = cost + estimate; the open queue's key
-  int32_t cost = 0;          // g, from the start: 5 per straight step, 7 per diagonal
-  int32_t estimate = 0;      // h, 5 x Manhattan distance to the goal
-  int32_t queueSlot = -1;    // the open queue's bookkeeping: where it last put this node
-  Tnode* parent = nullptr;   // the node this one was reached from; none at the start
+  int32_t total = 0;        // f = cost + estimate; the open queue's key
+  int32_t cost = 0;         // g, from the start: 5 per straight step, 7 per diagonal
+  int32_t estimate = 0;     // h, 5 x Manhattan distance to the goal
+  int32_t queueSlot = -1;   // the open queue's bookkeeping: where it last put this node
+  Tnode* parent = nullptr;  // the node this one was reached from; none at the start
 };
 
 inline TgridPoint PointOf(const Tnode& n) { return {n.x, n.y}; }

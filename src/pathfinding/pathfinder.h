@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "map/Fmap.h"
 #include "pathfinding/myQueue.h"
 #include "pathfinding/point.h"
-#include "map/Fmap.h"
 
 struct TUnit;
 struct TsearchState;

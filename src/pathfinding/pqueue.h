@@ -143,8 +143,13 @@ class TpQueue {
       const int32_t l = 2 * i + 1, r = l + 1;
       int32_t m = i;
       Tnode* best = moving;
-      if (l < n && compare_(items_[l], best) > 0) { m = l; best = items_[l]; }
-      if (r < n && compare_(items_[r], best) > 0) { m = r; }
+      if (l < n && compare_(items_[l], best) > 0) {
+        m = l;
+        best = items_[l];
+      }
+      if (r < n && compare_(items_[r], best) > 0) {
+        m = r;
+      }
       if (m == i) break;
       items_[i] = items_[m];
       i = m;

@@ -12,7 +12,7 @@
 // DrawCursor derives from the state.
 inline constexpr int32_t CursorTargetNothing = 2;  // targeting with no unit under the pointer
 inline constexpr int32_t CursorNormal = 4;
-inline constexpr int32_t CursorScroll = 6;         // the scroll arrow, while the view scrolls
+inline constexpr int32_t CursorScroll = 6;  // the scroll arrow, while the view scrolls
 inline constexpr int32_t CursorTargeting = 9;
 
 struct TMouse {
@@ -28,12 +28,12 @@ struct TMouse {
   bool ScrollRight = false;
   bool ScrollUp = false;
   bool ScrollDown = false;
-  bool Hovering = false;       // the last picking pass hit a unit
+  bool Hovering = false;  // the last picking pass hit a unit
   // Ids of the units hit, in hit-record order (which is unit-list order). Ids,
   // not positions in Units: the update between the picking pass and a click
   // removes the dead, which moves the units after them.
   std::vector<int32_t> Hits;
-  bool Dragging = false;       // selection box being drawn
+  bool Dragging = false;  // selection box being drawn
   double DragStartX = 0;
   double DragStartY = 0;
 };

@@ -1,15 +1,15 @@
 // Render layer: camera, terrain, models, the scene frame and the pointer.
 // The picking pass, the ground point under the pointer and the drawn cursor.
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL2/SDL.h>
 
 #include <cmath>
 #include <limits>
 
+#include "assets/FTextures.h"
 #include "base/FFPS.h"
 #include "display/FResolution.h"
-#include "assets/FTextures.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FView.h"

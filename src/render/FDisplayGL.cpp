@@ -1,8 +1,8 @@
 // Render layer: camera, terrain, models, the scene frame and the pointer.
 // Frame drawing: the passes of one frame, in order, and the scene they draw.
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL2/SDL.h>
 
 #include "display/FResolution.h"
 #include "interface/FInterfaceDraw.h"

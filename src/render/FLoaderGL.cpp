@@ -8,27 +8,26 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/FBuild.h"
-#include "base/FFPS.h"
-#include "display/FResolution.h"
-#include "base/FUtils.h"
 #include "assets/FModel.h"
 #include "assets/FTextures.h"
+#include "base/FBuild.h"
+#include "base/FFPS.h"
+#include "base/FUtils.h"
+#include "display/FResolution.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
 #include "render/FView.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 std::vector<MdxModel> ModelSet;
 
 namespace {
 
 constexpr const char* ModelFiles[] = {
-    "Models/AltarOfKings.mdx",    "Models/caisse.mdx",
-    "Models/zergling.mdx",        "Models/SelectionCircle.mdx",
+    "Models/AltarOfKings.mdx",         "Models/caisse.mdx", "Models/zergling.mdx", "Models/SelectionCircle.mdx",
     "Models/SelectionCircleLight.mdx", "Models/Flag.mdx",
 };
 constexpr double RadToDeg = 57.29577951308232;
@@ -94,13 +93,13 @@ void SetupLayers(const MdxModel& model, int32_t sequence, int64_t modelTime, int
           glBlendFunc(GL_ONE, GL_ONE);
           glDisable(GL_ALPHA_TEST);
           break;
-        default:
-          glDisable(GL_BLEND);
-          break;
+        default: glDisable(GL_BLEND); break;
       }
     }
-    if (t.ReplaceableId == 1 || t.ReplaceableId == 2) glColor4f(1, 0, 0, 0);
-    else glColor4f(1, 1, 1, 1);
+    if (t.ReplaceableId == 1 || t.ReplaceableId == 2)
+      glColor4f(1, 0, 0, 0);
+    else
+      glColor4f(1, 1, 1, 1);
   }
 }
 
@@ -152,8 +151,10 @@ void DrawPlacementGhost() {
           const int32_t cx = 4 * bx0 + a, cy = 4 * by0 + b;
           blocked = !Map.Inside(cx, cy) || Map.Tile(cx, cy).Occupied();
         }
-      if (blocked) glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
-      else glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+      if (blocked)
+        glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_TRUE);
+      else
+        glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
       // clang-format off
       glBegin(GL_QUADS);
         glColor4f(0.5f, 0.5f, 0.5f, 0.7f); glVertex3f(64.0f * bx1, 64.0f * by1, 1);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-inline constexpr int TerrainTiles = 80;       // along each axis
-inline constexpr int TerrainTileSize = 64;    // world units
+inline constexpr int TerrainTiles = 80;               // along each axis
+inline constexpr int TerrainTileSize = 64;            // world units
 inline constexpr float TerrainTileRadius = 45.2544f;  // about half a tile's diagonal
 
 struct TTile {
@@ -18,7 +18,7 @@ struct TTile {
 
 struct TSquares {
   // Tile t = 80 i + j uses values 8t .. 8t+7 of both arrays: four corners.
-  std::vector<float> Vertices;            // (x, y) pairs; 76800 reserved, 51200 used
+  std::vector<float> Vertices;             // (x, y) pairs; 76800 reserved, 51200 used
   std::vector<double> TextureCoordinates;  // (s, t) pairs; 51200
 };
 

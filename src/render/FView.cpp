@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/FFPS.h"
-#include "display/FResolution.h"
 #include "base/FKeyState.h"
+#include "display/FResolution.h"
 #include "render/FCursor.h"
 
 TCamera Camera;
@@ -72,12 +72,12 @@ std::array<TPlane, 6> FrustumFromMatrices(const float P[16], const float M[16]) 
     for (int j = 0; j < 4; ++j)
       C[4 * i + j] = M[4 * i] * P[j] + M[4 * i + 1] * P[4 + j] + M[4 * i + 2] * P[8 + j] + M[4 * i + 3] * P[12 + j];
   std::array<TPlane, 6> planes = {{
-      {C[3] - C[0], C[7] - C[4], C[11] - C[8], C[15] - C[12]},    // right
-      {C[3] + C[0], C[7] + C[4], C[11] + C[8], C[15] + C[12]},    // left
-      {C[3] + C[1], C[7] + C[5], C[11] + C[9], C[15] + C[13]},    // bottom
-      {C[3] - C[1], C[7] - C[5], C[11] - C[9], C[15] - C[13]},    // top
-      {C[3] - C[2], C[7] - C[6], C[11] - C[10], C[15] - C[14]},   // far
-      {C[3] + C[2], C[7] + C[6], C[11] + C[10], C[15] + C[14]},   // near
+      {C[3] - C[0], C[7] - C[4], C[11] - C[8], C[15] - C[12]},   // right
+      {C[3] + C[0], C[7] + C[4], C[11] + C[8], C[15] + C[12]},   // left
+      {C[3] + C[1], C[7] + C[5], C[11] + C[9], C[15] + C[13]},   // bottom
+      {C[3] - C[1], C[7] - C[5], C[11] - C[9], C[15] - C[13]},   // top
+      {C[3] - C[2], C[7] - C[6], C[11] - C[10], C[15] - C[14]},  // far
+      {C[3] + C[2], C[7] + C[6], C[11] + C[10], C[15] + C[14]},  // near
   }};
   for (TPlane& p : planes) {
     const float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);

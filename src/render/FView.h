@@ -8,14 +8,14 @@
 #pragma once
 #include <array>
 
-struct TCamera {  // extended precision; converted to double for the graphics library
+struct TCamera {               // extended precision; converted to double for the graphics library
   long double CenterX = 2560;  // look-at point, within [1024, 4096] after any move
   long double CenterY = 2560;  // within [832, 4288] after any move
   long double CenterZ = 0;
-  long double EyeX = 0;        // always CenterX
-  long double EyeY = 0;        // CenterY - tan(ViewAngle) * EyeZ
+  long double EyeX = 0;  // always CenterX
+  long double EyeY = 0;  // CenterY - tan(ViewAngle) * EyeZ
   long double EyeZ = 1600;
-  long double ViewAngle = 0;   // -0.8 pi
+  long double ViewAngle = 0;  // -0.8 pi
 };
 extern TCamera Camera;
 
@@ -28,10 +28,10 @@ using TPlane = std::array<float, 4>;
 // right, left, bottom, top, far, near
 extern std::array<TPlane, 6> FrustumPlanes;
 
-void InitCamera();   // centre of the map, clamped, then SetupView
-void ClampCamera();  // after every change of CenterX or CenterY
-void SetupView();    // viewport, perspective and look-at; then ExtractFrustum
-void EdgeScroll();   // once per frame, before the picking pass
+void InitCamera();              // centre of the map, clamped, then SetupView
+void ClampCamera();             // after every change of CenterX or CenterY
+void SetupView();               // viewport, perspective and look-at; then ExtractFrustum
+void EdgeScroll();              // once per frame, before the picking pass
 void MouseMoved(int x, int y);  // pointer moved inside ModelFrame (y downward)
 
 // Planes from the current projection and model-view matrices.

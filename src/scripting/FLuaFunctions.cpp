@@ -164,8 +164,7 @@ int GetUnitNamebyID(lua_State* L) {
 
 int GetUnitSelectedID(lua_State* L) {
   std::optional<int32_t> id;
-  if (const std::optional<int32_t> position = RoundedInt32(ArgNumber(L, 1)))
-    id = ScriptWorld.SelectedUnitId(*position);
+  if (const std::optional<int32_t> position = RoundedInt32(ArgNumber(L, 1))) id = ScriptWorld.SelectedUnitId(*position);
   lua_pushnumber(L, id ? *id : -1);
   return 1;
 }

@@ -3,10 +3,10 @@
 #include "scripting/FScriptWorld.h"
 
 #include "base/FBuild.h"
+#include "base/FConsole.h"
 #include "base/FFPS.h"
 #include "base/FKeyState.h"
 #include "base/FPlatform.h"
-#include "base/FConsole.h"
 #include "network/FTransmit.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
@@ -44,8 +44,10 @@ int32_t GameFps() { return FrameClock.Fps; }
 int32_t GamePlayerId() { return PlayerId; }
 // zabu-lite's chat stays on its own console.
 void GameSendChat(const std::string& text) {
-  if constexpr (LiteBuild) ConsoleAddLine(text);
-  else SendChatRequest(text, ClientNumber);
+  if constexpr (LiteBuild)
+    ConsoleAddLine(text);
+  else
+    SendChatRequest(text, ClientNumber);
 }
 
 void GameSetServer(const std::string& serverAddress, const std::string& ownAddress) {

@@ -20,7 +20,7 @@ struct TScriptUnit {
   int32_t MaxMP = 0;
   int32_t Defense = 0;
   int32_t Damage = 0;
-  uint8_t OrderKind = 0;               // the Kind of the current order
+  uint8_t OrderKind = 0;                  // the Kind of the current order
   std::vector<int32_t> EffectAbilityIds;  // the ability id of each timed effect, in order
 };
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/FConsole.h"
+#include "map/Fmap.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -35,15 +35,20 @@ void OrderUnits(const TCommand& cmd, bool shared) {
     Order o;
     if (target && target != u) {
       o.Target = target;
-      if (target->Owner != u->Owner) o.Kind = OrderAttack;
-      else if (u->Attributes.repairer && target->Attributes.isbuilding) o.Kind = OrderBuild;
-      else o.Kind = OrderFollow;
+      if (target->Owner != u->Owner)
+        o.Kind = OrderAttack;
+      else if (u->Attributes.repairer && target->Attributes.isbuilding)
+        o.Kind = OrderBuild;
+      else
+        o.Kind = OrderFollow;
     } else {
       o.Kind = OrderMove;
       o.Cell = cmd.Cell;
     }
-    if (cmd.Queue && u->CurrentOrder.Kind != OrderNone) QueueOrder(*u, o);
-    else SetOrder(*u, o);
+    if (cmd.Queue && u->CurrentOrder.Kind != OrderNone)
+      QueueOrder(*u, o);
+    else
+      SetOrder(*u, o);
   }
 }
 
@@ -102,7 +107,8 @@ void ApplyCommand(const TCommand& cmd, bool shared) {
     case TCommandKind::PlaceBuilding: PlaceBuilding(cmd, shared); break;
     case TCommandKind::Cast: CastSpell(cmd, shared); break;
     case TCommandKind::CreateUnit:
-      if (CanCreate(cmd.Value, cmd.X, cmd.Y)) CreateUnit(cmd.X, cmd.Y, UnitTypes[static_cast<size_t>(cmd.Value)], cmd.Owner);
+      if (CanCreate(cmd.Value, cmd.X, cmd.Y))
+        CreateUnit(cmd.X, cmd.Y, UnitTypes[static_cast<size_t>(cmd.Value)], cmd.Owner);
       break;
     case TCommandKind::Damage:
       if (TUnit* u = cmd.Units.empty() ? nullptr : Live(cmd.Units.front())) {

@@ -29,14 +29,14 @@ inline constexpr uint8_t LastCommandKind = 6;
 
 struct TCommand {
   TCommandKind Kind = TCommandKind::Order;
-  int32_t Player = 0;           // who gave it: stamped by the host from its table in a shared game
-  bool Queue = false;           // Order: Shift held (queued behind a busy unit's order)
-  std::vector<int32_t> Units;   // unit Ids the command is for
-  int32_t Target = -1;          // unit Id; -1 none
-  TgridPoint Cell{};            // Order: the cell under the pointer; PlaceBuilding: the corner
-  int32_t Value = 0;            // spell number, unit type, amount (see the kinds)
-  int32_t X = 0, Y = 0;         // CreateUnit: world point
-  int32_t Owner = 0;            // CreateUnit: the new unit's owner
+  int32_t Player = 0;          // who gave it: stamped by the host from its table in a shared game
+  bool Queue = false;          // Order: Shift held (queued behind a busy unit's order)
+  std::vector<int32_t> Units;  // unit Ids the command is for
+  int32_t Target = -1;         // unit Id; -1 none
+  TgridPoint Cell{};           // Order: the cell under the pointer; PlaceBuilding: the corner
+  int32_t Value = 0;           // spell number, unit type, amount (see the kinds)
+  int32_t X = 0, Y = 0;        // CreateUnit: world point
+  int32_t Owner = 0;           // CreateUnit: the new unit's owner
 };
 
 // At most this many unit Ids in one command (an order for more units is

@@ -5,8 +5,7 @@
 #include "map/Fmap.h"
 #include "world/FUnitLoad.h"
 
-TUnit::TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner)
-    : Attributes(a), Model(a.model) {
+TUnit::TUnit(int32_t x, int32_t y, const TUnitAttributes& a, int32_t owner) : Attributes(a), Model(a.model) {
   Owner = owner;
   Id = NextUnitId;
   NextUnitId += 1;

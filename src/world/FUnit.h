@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/FBuild.h"
+#include "map/Fmap.h"
 #include "pathfinding/myQueue.h"
 #include "pathfinding/point.h"
-#include "map/Fmap.h"
 
 struct TAbility;
 
@@ -39,16 +39,16 @@ struct TUnitAttributes {
   uint8_t type = 3;        // 0 Hero, 1 Infantry, 2 Ranged, 3 other; nothing acts on it
   bool isbuilding = false;
   bool repairer = false;
-  std::string name;   // type name; "building" entries refer to types by it
-  std::string model;  // model file name, e.g. "zergling.mdx"
+  std::string name;                               // type name; "building" entries refer to types by it
+  std::string model;                              // model file name, e.g. "zergling.mdx"
   std::vector<const TUnitAttributes*> buildings;  // entries of UnitTypes
   std::vector<const TAbility*> spells;            // entries of Abilities
 };
 
 // One ability, read from "Data/abilities.xml"; owned by Abilities.
 struct TAbility {
-  std::string name;    // also tells running effects apart
-  std::string target;  // "Ennemy", "Friendly", "Self", anything else: any unit
+  std::string name;      // also tells running effects apart
+  std::string target;    // "Ennemy", "Friendly", "Self", anything else: any unit
   int32_t range = 0;     // cells
   int32_t duration = 0;  // seconds; 0 or less: permanent
   int32_t cost = 0;      // mana
@@ -62,7 +62,7 @@ struct TAbility {
 
 // A running timed effect on a unit.
 struct TTimerEffect {
-  double Expiry = 0;                 // Now (ms) at which it ends
+  double Expiry = 0;                  // Now (ms) at which it ends
   const TAbility* Ability = nullptr;  // what to take back
 };
 
@@ -101,11 +101,11 @@ struct TUnit {
 
   // What the game update reads and writes every frame comes first, so a unit's
   // working set spans few cache lines; the rest follows.
-  Order CurrentOrder{};     // the order being carried out
-  TgridPoint Cell{};        // the centre of the footprint
-  TPosition Position{};     // world units
-  double Heading = 0;       // radians, [0, 2pi)
-  double TargetHeading = 0; // radians, toward the next waypoint
+  Order CurrentOrder{};      // the order being carried out
+  TgridPoint Cell{};         // the centre of the footprint
+  TPosition Position{};      // world units
+  double Heading = 0;        // radians, [0, 2pi)
+  double TargetHeading = 0;  // radians, toward the next waypoint
   double HP = 0;
   double MP = 0;
   int32_t Speed = 0;
@@ -119,9 +119,9 @@ struct TUnit {
   bool UnderConstruction = false;
   bool TurnNegative = false;  // while turning, Heading decreases
   bool Selected = false;
-  int64_t LastPathTime = 0;    // ms
-  int64_t LastStrikeTime = 0;  // ms
-  int64_t BlockedSince = -1;   // Now (ms) since the way ahead has been blocked; -1 while it is not
+  int64_t LastPathTime = 0;         // ms
+  int64_t LastStrikeTime = 0;       // ms
+  int64_t BlockedSince = -1;        // Now (ms) since the way ahead has been blocked; -1 while it is not
   TMyQueue<TgridPoint> Path{5000};  // waypoints, oldest first
   std::vector<TTimerEffect> Effects;
 #if ZABU_LITE
@@ -150,9 +150,7 @@ inline void Occupy(TUnit& u, int32_t x, int32_t y) { OccupyFootprint(u, u.Attrib
 inline void Vacate(const TUnit& u, int32_t x, int32_t y) { VacateFootprint(u.Attributes.size, x, y); }
 // True when every footprint cell at (x, y) is free or covered by u itself;
 // raises "Range check error" for a footprint cell outside the grid.
-inline bool CanStandAt(const TUnit& u, int32_t x, int32_t y) {
-  return FootprintFreeFor(u, u.Attributes.size, x, y);
-}
+inline bool CanStandAt(const TUnit& u, int32_t x, int32_t y) { return FootprintFreeFor(u, u.Attributes.size, x, y); }
 // Distance between the units' cells, in cells, rounded to the nearest integer.
 inline int32_t CellDistance(const TUnit& a, const TUnit& b) {
   return CellDistance(a.Cell.x, a.Cell.y, b.Cell.x, b.Cell.y);

@@ -8,8 +8,8 @@
 #include "base/FFPS.h"
 #include "base/FLogs.h"
 #include "base/FUtils.h"
-#include "world/FUnit_local.h"
 #include "map/Fmap.h"
+#include "world/FUnit_local.h"
 #include "world/FWorldMath.h"
 
 std::vector<std::unique_ptr<TUnit>> Units;
@@ -91,17 +91,17 @@ constexpr double WarningLifetime = 2000;  // ms
 // The pointer's modes (steps 5 and 8 of the set-up) belong to the input
 // layer: the start-up resets the pointer right after this.
 void SetUpWorld(int32_t playerId) {
-  ResetWorld();                     // a previous set-up's units go before the tables they use
-  LoadAbilities();                  // 1.
-  LoadUnitTypes();                  // 2.
-  NextUnitId = 0;                   // 3.
-  Units.clear();                    // 4.
+  ResetWorld();     // a previous set-up's units go before the tables they use
+  LoadAbilities();  // 1.
+  LoadUnitTypes();  // 2.
+  NextUnitId = 0;   // 3.
+  Units.clear();    // 4.
   Selection.clear();
-  Warning = TWarning{};             // 6.
-  CheckDataFiles();                 // 7.
-  for (auto& g : Groups) g.clear(); // 9.
-  Selection.reserve(20);            // 10.
-  InitMap(MapCells, MapCells);      // 11.
+  Warning = TWarning{};                        // 6.
+  CheckDataFiles();                            // 7.
+  for (auto& g : Groups) g.clear();            // 9.
+  Selection.reserve(20);                       // 10.
+  InitMap(MapCells, MapCells);                 // 11.
   PlayerId = LiteBuild ? HostTeam : playerId;  // 12.
   CreatePathSearch(MapCells, MapCells);        // 13. (nothing in zabu-lite)
 }

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "base/FUtils.h"
 #include "base/FConsole.h"
+#include "base/FUtils.h"
 #include "world/FMD5.h"
 #include "world/FUnitLoad.h"
 

@@ -5,18 +5,17 @@
 
 #include "base/FFPS.h"
 #include "base/FUtils.h"
+#include "map/Fmap.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 
 namespace {
 
 // v += delta, raising "Integer overflow" past 32 bits.
 void AddChecked(int32_t& v, int64_t delta) {
   const int64_t sum = int64_t{v} + delta;
-  if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max())
-    RaiseIntegerOverflow();
+  if (sum < std::numeric_limits<int32_t>::min() || sum > std::numeric_limits<int32_t>::max()) RaiseIntegerOverflow();
   v = static_cast<int32_t>(sum);
 }
 

@@ -5,10 +5,10 @@
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "map/Fmap.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 
 // Measured to the target itself, wherever the route has led.
 void AttackStep(TUnit& u) {

@@ -7,10 +7,10 @@
 #include "base/FBuild.h"
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "map/Fmap.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 #include "world/FWorldMath.h"
 
 namespace {

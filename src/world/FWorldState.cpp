@@ -7,11 +7,11 @@
 #include <cmath>
 #include <memory>
 
+#include "map/Fmap.h"
 #include "world/FMD5.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -201,8 +201,8 @@ bool ValidAbility(int32_t index, bool noneAllowed) {
 
 // Whether a unit of the records (sorted by Id) has the id.
 bool Known(const std::vector<TUnitRecord>& units, int32_t id) {
-  const auto it = std::lower_bound(units.begin(), units.end(), id,
-                                   [](const TUnitRecord& u, int32_t v) { return u.Id < v; });
+  const auto it =
+      std::lower_bound(units.begin(), units.end(), id, [](const TUnitRecord& u, int32_t v) { return u.Id < v; });
   return it != units.end() && it->Id == id;
 }
 
@@ -237,9 +237,9 @@ TDigest DefinitionsDigest() {
     w.U8(t.type);
     w.U8(static_cast<uint8_t>(t.isbuilding * 2 + t.repairer));
     for (const TUnitAttributes* b : t.buildings)
-      w.I32(static_cast<int32_t>(std::find_if(UnitTypes.begin(), UnitTypes.end(),
-                                              [&](const TUnitAttributes& x) { return &x == b; }) -
-                                 UnitTypes.begin()));
+      w.I32(static_cast<int32_t>(
+          std::find_if(UnitTypes.begin(), UnitTypes.end(), [&](const TUnitAttributes& x) { return &x == b; }) -
+          UnitTypes.begin()));
     for (const TAbility* s : t.spells) w.I32(AbilityIndex(s));
   }
   return BytesDigest(bytes);

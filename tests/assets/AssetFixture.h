@@ -160,8 +160,8 @@ inline Bytes GeosetAnimation(int32_t geosetId, const Bytes& tracks = {}, float a
 }
 
 // An uncompressed TGA: header, image-ID field, pixel bytes as given.
-inline std::string Tga(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels,
-                       uint8_t imageType = 2, uint8_t colorMapType = 0, const std::string& imageId = "") {
+inline std::string Tga(uint16_t width, uint16_t height, uint8_t bits, const std::string& pixels, uint8_t imageType = 2,
+                       uint8_t colorMapType = 0, const std::string& imageId = "") {
   Bytes b;
   b.u8(uint8_t(imageId.size())).u8(colorMapType).u8(imageType);
   for (int i = 0; i < 5; ++i) b.u8(0);

@@ -12,7 +12,8 @@ namespace {
 
 // 'A' covers the whole 8 x 8 opaque white image.
 std::string SolidFont(int side) {
-  return Glf(side, side, 'A', 'A', {{8.0f / side, 8.0f / side, 0, 0, 1, 1}}, std::string(size_t(side * side * 2), '\xff'));
+  return Glf(side, side, 'A', 'A', {{8.0f / side, 8.0f / side, 0, 0, 1, 1}},
+             std::string(size_t(side * side * 2), '\xff'));
 }
 
 struct FontTest : GlAssetTest {
@@ -80,10 +81,13 @@ TEST_F(FontTest, DrawTextPaintsTheShadowBehindTheThickenedText) {
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glColor3f(1, 0, 0);
-  DrawText("\x01" "A", "");  // no glyph for code 1: nothing drawn, no advance
+  DrawText(
+      "\x01"
+      "A",
+      "");  // no glyph for code 1: nothing drawn, no advance
   const std::array<int, 4> red{255, 0, 0, 255}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
-  EXPECT_EQ(Pixel(4, 4), red);     // the text, 8 x 8 from the origin
-  EXPECT_EQ(Pixel(9, 9), black);   // the shadow, 8 x 8 from (1, 2) and (2, 2)
+  EXPECT_EQ(Pixel(4, 4), red);    // the text, 8 x 8 from the origin
+  EXPECT_EQ(Pixel(9, 9), black);  // the shadow, 8 x 8 from (1, 2) and (2, 2)
   EXPECT_EQ(Pixel(1, 1), red);
   EXPECT_EQ(Pixel(0, 9), white);
   EXPECT_EQ(Pixel(10, 1), white);

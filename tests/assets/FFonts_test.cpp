@@ -91,12 +91,10 @@ TEST(MeasureText, SumsWidthsTakesTheTallestAndRoundsHalvesToEven) {
     const char* text;
     int32_t width, height;
   } cases[] = {
-      {"", 0, 0},
-      {"AB", 29, 2},  // 12.8 + 16 = 28.8
-      {"A", 13, 1},   // 12.8; 2 * 0.5 = 1
-      {"C", 3, 0},    // 2 * 0.25 = 0.5 rounds to 0
-      {"CCCCCCCC", 24, 0},
-      {"xAy", 13, 1},  // outside the range: no room
+      {"", 0, 0},          {"AB", 29, 2},   // 12.8 + 16 = 28.8
+      {"A", 13, 1},                         // 12.8; 2 * 0.5 = 1
+      {"C", 3, 0},                          // 2 * 0.25 = 0.5 rounds to 0
+      {"CCCCCCCC", 24, 0}, {"xAy", 13, 1},  // outside the range: no room
       {"\x80\xff", 0, 0},
   };
   for (const auto& c : cases) {
@@ -112,8 +110,9 @@ TEST(MeasureText, SumsWidthsTakesTheTallestAndRoundsHalvesToEven) {
 
 TEST(MeasureText, NonsenseGlyphSizesStayInRange) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const GlfFont f = Read(Glf(256, 256, 'A', 'C', {{nan, nan, 0, 0, 0, 0}, {1e30f, -1e30f, 0, 0, 0, 0}, {-1e30f, 1, 0, 0, 0, 0}},
-                             std::string(256 * 256 * 2, '\0')));
+  const GlfFont f =
+      Read(Glf(256, 256, 'A', 'C', {{nan, nan, 0, 0, 0, 0}, {1e30f, -1e30f, 0, 0, 0, 0}, {-1e30f, 1, 0, 0, 0, 0}},
+               std::string(256 * 256 * 2, '\0')));
   EXPECT_EQ(MeasureText(f, "A").Width, 0);
   EXPECT_EQ(MeasureText(f, "A").Height, 0);
   EXPECT_EQ(MeasureText(f, "B").Width, INT32_MAX);

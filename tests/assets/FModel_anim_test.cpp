@@ -88,8 +88,8 @@ TEST(EvalScalarTrack, InterpolatesLinearlyForEveryTypeButNone) {
     uint32_t time;
     float expected;
   } cases[] = {
-      {1, 250, 0.5f}, {1, 500, 0.0f}, {1, 0, 1.0f}, {1, 600, -7.0f},  // after the last key: the default
-      {0, 250, 1.0f},  {0, 500, 0.0f}, {2, 250, 0.5f}, {3, 125, 0.75f},
+      {1, 250, 0.5f}, {1, 500, 0.0f}, {1, 0, 1.0f},   {1, 600, -7.0f},  // after the last key: the default
+      {0, 250, 1.0f}, {0, 500, 0.0f}, {2, 250, 0.5f}, {3, 125, 0.75f},
   };
   for (const auto& c : cases) {
     Transformation1 t = Alpha(c.type, {{0, 1.0f}, {500, 0.0f}});

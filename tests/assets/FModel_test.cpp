@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "AssetFixture.h"
-#include "base/FLogs.h"
 #include "assets/FModel.h"
+#include "base/FLogs.h"
 #include "support/TempDir.h"
 
 using namespace fixture;
@@ -101,12 +101,8 @@ TEST(MdxReader, LoadMdxOpensADataNameWrittenWithBackslashes) {
 }
 
 TEST(MdxReader, VersionAndModelInfo) {
-  const Bytes modl = Bytes()
-                         .text("Zergling", 80)
-                         .text("anim.mda", 260)
-                         .f32(42.5f)
-                         .floats({-1, -2, -3, 4, 5, 6})
-                         .i32(150);
+  const Bytes modl =
+      Bytes().text("Zergling", 80).text("anim.mda", 260).f32(42.5f).floats({-1, -2, -3, 4, 5, 6}).i32(150);
   ASSERT_EQ(modl.size(), 372u);
   const MdxModel m = Parse(Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("MODL", modl)}));
   EXPECT_EQ(m.Version, 800);
@@ -131,8 +127,12 @@ TEST(MdxReader, VersionAndModelRecordDoNotConsultTheirSizeFields) {
     for (const bool more : {false, true}) {
       const std::string file = Bytes()
                                    .tag("MDLX")
-                                   .tag("VERS").u32(size).i32(800)
-                                   .tag("MODL").u32(size).raw(ModelRecord())
+                                   .tag("VERS")
+                                   .u32(size)
+                                   .i32(800)
+                                   .tag("MODL")
+                                   .u32(size)
+                                   .raw(ModelRecord())
                                    .raw(more ? sequences : Bytes())
                                    .s;
       MdxModel m;
@@ -231,16 +231,15 @@ TEST(MdxReader, FixedSizeChunkFieldsAndLeftoverBytesSkipped) {
 }
 
 TEST(MdxReader, UnknownChunksAreSkippedBySize) {
-  const MdxModel m = Parse(Mdx({Chunk("SNDS", Bytes().raw(std::string(20, 'V'))), Chunk("VERS", Bytes().i32(800)),
-                                Chunk("FAFX", Bytes())}));
+  const MdxModel m = Parse(
+      Mdx({Chunk("SNDS", Bytes().raw(std::string(20, 'V'))), Chunk("VERS", Bytes().i32(800)), Chunk("FAFX", Bytes())}));
   EXPECT_EQ(m.Version, 800);
 }
 
 TEST(MdxReader, TracksKeepTangentsOnlyForHermiteAndBezier) {
   for (int32_t type : {0, 1, 2, 3}) {
-    const Bytes geoa =
-        GeosetAnimation(0, Keys1("KGAO", type, {{0, 1.0f}, {500, 0.0f}}).raw(Track(
-                               "KGAC", type, {{100, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}})));
+    const Bytes geoa = GeosetAnimation(0, Keys1("KGAO", type, {{0, 1.0f}, {500, 0.0f}})
+                                              .raw(Track("KGAC", type, {{100, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}}})));
     const MdxModel m = Parse(Mdx({Chunk("GEOA", geoa)}));
     ASSERT_EQ(m.GeosetAnimations.size(), 1u) << type;
     const Transformation1& alpha = m.GeosetAnimations[0].AlphaTrack;
@@ -261,8 +260,8 @@ TEST(MdxReader, TracksKeepTangentsOnlyForHermiteAndBezier) {
 }
 
 TEST(MdxReader, GeosetAnimationFieldsAndRefusedSubTag) {
-  const MdxModel m = Parse(Mdx({Chunk("GEOA", GeosetAnimation(2, {}, 0.75f).raw(GeosetAnimation(
-                                                  3, Keys1("KGAO", 0, {{10, 1.0f}}))))}));
+  const MdxModel m = Parse(
+      Mdx({Chunk("GEOA", GeosetAnimation(2, {}, 0.75f).raw(GeosetAnimation(3, Keys1("KGAO", 0, {{10, 1.0f}}))))}));
   ASSERT_EQ(m.GeosetAnimations.size(), 2u);
   EXPECT_FLOAT_EQ(m.GeosetAnimations[0].Alpha, 0.75f);
   EXPECT_EQ(m.GeosetAnimations[0].GeosetId, 2);
@@ -337,8 +336,7 @@ TEST(MdxReader, TextureAnimationsHaveTheirOwnSizes) {
   EXPECT_FLOAT_EQ(m.TextureAnimations[0].Scaling.Keys.at(0).Value.y, 2);
   ASSERT_EQ(m.TextureAnimations[1].Rotation.Keys.size(), 2u);
   EXPECT_FLOAT_EQ(m.TextureAnimations[1].Rotation.Keys[1].Value.z, 1);
-  EXPECT_EQ(ParseError(Mdx({Chunk("TXAN", Inclusive(Track("KTAX", 0, {})))})),
-            "Error on loading TXAN : Models/t.mdx");
+  EXPECT_EQ(ParseError(Mdx({Chunk("TXAN", Inclusive(Track("KTAX", 0, {})))})), "Error on loading TXAN : Models/t.mdx");
 }
 
 TEST(MdxReader, GeosetFields) {
@@ -395,13 +393,8 @@ TEST(MdxReader, NodesKeepOnlyTheTracksTheyCarry) {
                         .raw(Track("KGTR", 1, {{0, {1, 2, 3}}}))
                         .raw(Track("KGRT", 1, {{0, {0, 0, 0, 1}}}))
                         .raw(Track("KGSC", 1, {{0, {2, 2, 2}}, {10, {1, 1, 1}}}));
-  const Bytes bones = Bytes()
-                          .raw(Node("Root", 0, -1, 256, rot))
-                          .i32(0)
-                          .i32(-1)
-                          .raw(Node("Leg", 1, 0, 256, all))
-                          .i32(2)
-                          .i32(3);
+  const Bytes bones =
+      Bytes().raw(Node("Root", 0, -1, 256, rot)).i32(0).i32(-1).raw(Node("Leg", 1, 0, 256, all)).i32(2).i32(3);
   const MdxModel m = Parse(Mdx({Chunk("BONE", bones), Chunk("HELP", Node("Help", 5, -1, 0))}));
   ASSERT_EQ(m.Bones.size(), 2u);
   const NodeChunk& root = m.Bones[0].Node;
@@ -439,14 +432,14 @@ Bytes LightBody(const Bytes& tracks) {
 
 TEST(MdxReader, LightsAttachmentsAndEmitters) {
   const Bytes lite = LightBody(Keys1("KLAV", 0, {{0, 1}}).raw(Track("KLBC", 1, {{0, {1, 1, 1}}})));
-  const Bytes atch = Inclusive(Bytes().raw(Node("Origin", 2, -1, 2048)).text("", 260).i32(4).raw(
-      Keys1("KATV", 0, {{0, 1}, {100, 0}})));
+  const Bytes atch = Inclusive(
+      Bytes().raw(Node("Origin", 2, -1, 2048)).text("", 260).i32(4).raw(Keys1("KATV", 0, {{0, 1}, {100, 0}})));
   auto prem = [](const std::string& path) {
-    return Inclusive(Bytes().raw(Node("Emitter", 3, -1, 4096)).floats({10, -9.8f, 1, 2}).text(path, 260).floats(
-        {3, 4}));
+    return Inclusive(
+        Bytes().raw(Node("Emitter", 3, -1, 4096)).floats({10, -9.8f, 1, 2}).text(path, 260).floats({3, 4}));
   };
-  const MdxModel m = Parse(Mdx({Chunk("LITE", lite), Chunk("ATCH", atch),
-                                Chunk("PREM", prem("Spawn.mdl").raw(prem("Other.mdl")))}));
+  const MdxModel m =
+      Parse(Mdx({Chunk("LITE", lite), Chunk("ATCH", atch), Chunk("PREM", prem("Spawn.mdl").raw(prem("Other.mdl")))}));
   ASSERT_EQ(m.Lights.size(), 1u);
   const LightChunk& l = m.Lights[0];
   EXPECT_EQ(l.Node.Name, "Light");
@@ -514,8 +507,8 @@ TEST(MdxReader, Emitters2RibbonsEventsCamerasAndCollisionShapes) {
                          .raw(Node("Plane", 11, -1, 8192))
                          .i32(1)
                          .floats({1, 2, 3});
-  const MdxModel m = Parse(Mdx({Chunk("PRE2", pre2), Chunk("RIBB", ribb), Chunk("EVTS", evts), Chunk("CAMS", cams),
-                                Chunk("CLID", clid)}));
+  const MdxModel m = Parse(
+      Mdx({Chunk("PRE2", pre2), Chunk("RIBB", ribb), Chunk("EVTS", evts), Chunk("CAMS", cams), Chunk("CLID", clid)}));
   ASSERT_EQ(m.ParticleEmitters2.size(), 1u);
   const Particleemitter2Chunk& p = m.ParticleEmitters2[0];
   EXPECT_FLOAT_EQ(p.Speed, 1);
@@ -609,8 +602,8 @@ TEST(MdxReader, TwoHundredFiftyFiveEntriesAreAccepted) {
 
 TEST(MdxReader, WhatWasReadBeforeAnErrorStaysInTheModel) {
   MdxModel m;
-  const std::string bytes = Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("MTLS", Material({Layer(0, 0, 1, Keys1(
-                                                                                          "KMTX", 0, {}))}))});
+  const std::string bytes =
+      Mdx({Chunk("VERS", Bytes().i32(800)), Chunk("MTLS", Material({Layer(0, 0, 1, Keys1("KMTX", 0, {}))}))});
   EXPECT_THROW(ReadMdx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "x", m), TMdxError);
   EXPECT_EQ(m.Version, 800);
 }

@@ -9,7 +9,12 @@ using namespace fixture;
 
 namespace {
 
-const std::string Pixels24 = std::string("\x01\x02\x03" "\x04\x05\x06" "\x07\x08\x09" "\x0a\x0b\x0c", 12);
+const std::string Pixels24 = std::string(
+    "\x01\x02\x03"
+    "\x04\x05\x06"
+    "\x07\x08\x09"
+    "\x0a\x0b\x0c",
+    12);
 
 size_t Count(const std::string& text, const std::string& piece) {
   size_t n = 0;

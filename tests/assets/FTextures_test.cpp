@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "AssetFixture.h"
-#include "base/FLogs.h"
 #include "assets/FTextures.h"
+#include "base/FLogs.h"
 #include "support/TempDir.h"
 
 using namespace fixture;
@@ -23,9 +23,18 @@ Decoded Decode(const std::string& bytes) {
 }
 
 // 2 x 2, bottom row first as stored: blue, green, red (alpha).
-const std::string Pixels24 = std::string("\x01\x02\x03" "\x04\x05\x06" "\x07\x08\x09" "\x0a\x0b\x0c", 12);
-const std::string Pixels32 =
-    std::string("\x01\x02\x03\xf0" "\x04\x05\x06\xf1" "\x07\x08\x09\xf2" "\x0a\x0b\x0c\xf3", 16);
+const std::string Pixels24 = std::string(
+    "\x01\x02\x03"
+    "\x04\x05\x06"
+    "\x07\x08\x09"
+    "\x0a\x0b\x0c",
+    12);
+const std::string Pixels32 = std::string(
+    "\x01\x02\x03\xf0"
+    "\x04\x05\x06\xf1"
+    "\x07\x08\x09\xf2"
+    "\x0a\x0b\x0c\xf3",
+    16);
 
 TEST(DecodeTGA, SwapsBlueAndRedAndKeepsRowsInFileOrder) {
   const Decoded d = Decode(Tga(2, 2, 24, Pixels24));

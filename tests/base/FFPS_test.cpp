@@ -55,14 +55,14 @@ TEST_F(FrameClockTest, FpsMeasuredOverWindowsLongerThanOneSecond) {
   struct Case {
     int frames;
     int64_t ms;
-    int fps;        // expected Fps afterwards
-    int leftover;   // FrameCount afterwards
+    int fps;       // expected Fps afterwards
+    int leftover;  // FrameCount afterwards
   };
   const Case cases[] = {
-      {60, 1016, 59, 0},   // the frame that closes the window counts in it; truncated
-      {60, 1000, 0, 60},   // exactly 1000 ms does not close the window
-      {1, 1001, 0, 0},     // one frame over 1001 ms: 0.999 truncates to 0
-      {100, 2000, 50, 49}, // closes at frame 51 (1020 ms), 49 frames into the next
+      {60, 1016, 59, 0},    // the frame that closes the window counts in it; truncated
+      {60, 1000, 0, 60},    // exactly 1000 ms does not close the window
+      {1, 1001, 0, 0},      // one frame over 1001 ms: 0.999 truncates to 0
+      {100, 2000, 50, 49},  // closes at frame 51 (1020 ms), 49 frames into the next
       {3, 999, 0, 3},
   };
   for (const Case& c : cases) {

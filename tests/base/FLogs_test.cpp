@@ -34,17 +34,13 @@ TEST(Log, EntriesAreAppendedWithTheirLevelWordAndCrLf) {
   OpenLog();
   WriteLog("Interface Loaded", 0);
   WriteLog("careful", 1);
-  WriteLog("", 0);                  // an empty message still gives a full line ending in ": "
-  WriteLog("first\nsecond", 0);     // line breaks inside the message are written unchanged
-  WriteLog("odd level", 7);         // unknown levels write an empty word
-  WriteLog("caf\xe9", 0);           // 8-bit characters unchanged
-  const std::string expected = Stamp + " Initialisation\r\n" +
-                               Stamp + " Debug: Interface Loaded\r\n" +
-                               Stamp + " Warning: careful\r\n" +
-                               Stamp + " Debug: \r\n" +
-                               Stamp + " Debug: first\nsecond\r\n" +
-                               Stamp + " : odd level\r\n" +
-                               Stamp + " Debug: caf\xe9\r\n";
+  WriteLog("", 0);               // an empty message still gives a full line ending in ": "
+  WriteLog("first\nsecond", 0);  // line breaks inside the message are written unchanged
+  WriteLog("odd level", 7);      // unknown levels write an empty word
+  WriteLog("caf\xe9", 0);        // 8-bit characters unchanged
+  const std::string expected = Stamp + " Initialisation\r\n" + Stamp + " Debug: Interface Loaded\r\n" + Stamp +
+                               " Warning: careful\r\n" + Stamp + " Debug: \r\n" + Stamp + " Debug: first\nsecond\r\n" +
+                               Stamp + " : odd level\r\n" + Stamp + " Debug: caf\xe9\r\n";
   EXPECT_TRUE(std::regex_match(Log(), std::regex(expected))) << Log();
 }
 
@@ -94,8 +90,9 @@ TEST(Log, ALineLoggedByTheSinkLandsWholeBeforeTheOne) {
   };
   WriteLog("Interface Loaded", 0);
   LineSink = nullptr;
-  const std::string tail = LiteBuild ? Stamp + " Debug: Interface Loaded\r\n"
-                                     : Stamp + " Debug: seen: Interface Loaded\r\n" + Stamp + " Debug: Interface Loaded\r\n";
+  const std::string tail = LiteBuild
+                               ? Stamp + " Debug: Interface Loaded\r\n"
+                               : Stamp + " Debug: seen: Interface Loaded\r\n" + Stamp + " Debug: Interface Loaded\r\n";
   EXPECT_TRUE(std::regex_match(Log(), std::regex(Stamp + " Initialisation\r\n" + tail))) << Log();
 }
 
@@ -119,9 +116,10 @@ TEST(Log, LinesReachTheSinkWithTheirLevel) {
   ReportError("Error: File `x.xml` does not exist");
   EXPECT_THROW(WriteLog("fatal", 2), TLogError);
   LineSink = nullptr;
-  const std::vector<std::pair<std::string, int>> expected = {
-      {"chatter", DebugLine}, {"careful", WarningLine}, {"Error: File `x.xml` does not exist", ErrorLine},
-      {"fatal", ErrorLine}};
+  const std::vector<std::pair<std::string, int>> expected = {{"chatter", DebugLine},
+                                                             {"careful", WarningLine},
+                                                             {"Error: File `x.xml` does not exist", ErrorLine},
+                                                             {"fatal", ErrorLine}};
   const std::vector<THeldLine> held = TakeHeldLines();
   if (LiteBuild) {
     EXPECT_TRUE(Handed.empty());
@@ -131,10 +129,10 @@ TEST(Log, LinesReachTheSinkWithTheirLevel) {
     EXPECT_EQ(Handed, expected);
     EXPECT_TRUE(held.empty());
   }
-  EXPECT_TRUE(std::regex_match(Log(), std::regex(Stamp + " Initialisation\r\n" + Stamp + " Debug: chatter\r\n" + Stamp +
-                                                 " Warning: careful\r\n" + Stamp +
-                                                 " Debug: Error: File `x.xml` does not exist\r\n" + Stamp +
-                                                 " Error: fatal\r\n")))
+  EXPECT_TRUE(std::regex_match(
+      Log(),
+      std::regex(Stamp + " Initialisation\r\n" + Stamp + " Debug: chatter\r\n" + Stamp + " Warning: careful\r\n" +
+                 Stamp + " Debug: Error: File `x.xml` does not exist\r\n" + Stamp + " Error: fatal\r\n")))
       << Log();
 }
 

@@ -27,9 +27,9 @@ TEST(FUtils, ErrorsCarryTheirTypeAndText) {
   }
   // Neither is the other's type, so a handler of one lets the other through.
   EXPECT_THROW(
-      try { RaiseRangeError(); } catch (const std::overflow_error&) {}, std::out_of_range);
+      try { RaiseRangeError(); } catch (const std::overflow_error&){}, std::out_of_range);
   EXPECT_THROW(
-      try { RaiseIntegerOverflow(); } catch (const std::out_of_range&) {}, std::overflow_error);
+      try { RaiseIntegerOverflow(); } catch (const std::out_of_range&){}, std::overflow_error);
 }
 
 TEST(FUtils, DataPathTurnsBackslashesIntoSlashes) {
@@ -100,9 +100,9 @@ TEST(FUtils, SameTextIgnoresOnlyAsciiLetterCase) {
       {"true", "true ", false},
       {"abc", "abd", false},
       {"ab", "abc", false},
-      {"a/b", "a\\b", false},           // separators are not letters
-      {"@[`{", "`{@[", false},          // the neighbours of the letter ranges stay apart
-      {"\xC9t\xE9", "\xE9T\xC9", false}, // bytes past ASCII compare exactly
+      {"a/b", "a\\b", false},             // separators are not letters
+      {"@[`{", "`{@[", false},            // the neighbours of the letter ranges stay apart
+      {"\xC9t\xE9", "\xE9T\xC9", false},  // bytes past ASCII compare exactly
       {"\xC9t\xE9", "\xC9T\xE9", true},
   };
   for (const auto& c : cases) {

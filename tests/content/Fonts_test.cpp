@@ -95,13 +95,13 @@ TEST(FontMaker, GlyphBoxesAreApartAndHoldTheirInk) {
     int ink = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) ink += alpha(x, y) > 0;
-    if (c == ' ') EXPECT_EQ(ink, 0);
-    else EXPECT_GT(ink, 0) << char(c);
+    if (c == ' ')
+      EXPECT_EQ(ink, 0);
+    else
+      EXPECT_GT(ink, 0) << char(c);
   }
 }
 
-TEST(FontMaker, MissingFaceIsAnError) {
-  EXPECT_THROW(glf::MakeFont("/nonexistent/face.ttf", 16), std::runtime_error);
-}
+TEST(FontMaker, MissingFaceIsAnError) { EXPECT_THROW(glf::MakeFont("/nonexistent/face.ttf", 16), std::runtime_error); }
 
 }  // namespace

@@ -36,8 +36,10 @@ class Walker {
       int rank = -1;
       for (int i = 0; i < 20; ++i)
         if (tag == kOrder[i]) rank = i;
-      if (rank < 0) Fail("unknown chunk " + tag);
-      else if (rank <= last) Fail(tag + " out of the standard order");
+      if (rank < 0)
+        Fail("unknown chunk " + tag);
+      else if (rank <= last)
+        Fail(tag + " out of the standard order");
       last = std::max(last, rank);
       Chunk(tag, body, end);
       pos = end;
@@ -102,9 +104,12 @@ class Walker {
       Entries(tag, body, end, [&](Cur& c) {
         if (!c.Take(24)) return false;
         while (c.p < c.end) {
-          if (c.Tag("KGAO")) { if (!Track(c, 4)) return false; }
-          else if (c.Tag("KGAC")) { if (!Track(c, 12)) return false; }
-          else return false;
+          if (c.Tag("KGAO")) {
+            if (!Track(c, 4)) return false;
+          } else if (c.Tag("KGAC")) {
+            if (!Track(c, 12)) return false;
+          } else
+            return false;
         }
         return true;
       });
@@ -127,7 +132,8 @@ class Walker {
       uint32_t incl = U32At(p);
       if (incl < 4 || p + incl > end) return Fail(tag + " entry " + std::to_string(n) + " size out of the chunk");
       Cur c{*this, p + 4, p + incl};
-      if (!entry(c) || c.p != c.end) return Fail(tag + " entry " + std::to_string(n) + " contents differ from its inclusive size");
+      if (!entry(c) || c.p != c.end)
+        return Fail(tag + " entry " + std::to_string(n) + " contents differ from its inclusive size");
       p += incl;
       ++n;
     }
@@ -140,9 +146,12 @@ class Walker {
     Cur n{*this, c.p, start + incl};
     if (!n.Take(92)) return false;
     while (n.p < n.end) {
-      if (n.Tag("KGTR") || n.Tag("KGSC")) { if (!Track(n, 12)) return false; }
-      else if (n.Tag("KGRT")) { if (!Track(n, 16)) return false; }
-      else return false;
+      if (n.Tag("KGTR") || n.Tag("KGSC")) {
+        if (!Track(n, 12)) return false;
+      } else if (n.Tag("KGRT")) {
+        if (!Track(n, 16)) return false;
+      } else
+        return false;
     }
     c.p = start + incl;
     return true;
@@ -165,7 +174,9 @@ class Walker {
     return true;
   }
 
-  bool Counted(Cur& c, const char* tag, size_t each, uint32_t& n) { return c.Tag(tag) && c.U32(n) && c.Take(size_t(n) * each); }
+  bool Counted(Cur& c, const char* tag, size_t each, uint32_t& n) {
+    return c.Tag(tag) && c.U32(n) && c.Take(size_t(n) * each);
+  }
 
   bool Geoset(Cur& c) {
     uint32_t vrtx, nrms, ptyp, pcnt, pvtx, gndx, mtgc, mats, extents, sets, uvbs;

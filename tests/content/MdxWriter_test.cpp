@@ -55,7 +55,8 @@ TEST(MdxWriter, FixtureHasSoundFramingInTheStandardOrder) {
   std::string bytes = mdx::EncodeMdx(Fixture());
   MdxStructure s = CheckMdxStructure(bytes);
   EXPECT_TRUE(s.problems.empty()) << ::testing::PrintToString(s.problems);
-  EXPECT_EQ(s.chunks, (std::vector<std::string>{"VERS", "MODL", "SEQS", "MTLS", "TEXS", "GEOS", "GEOA", "BONE", "PIVT"}));
+  EXPECT_EQ(s.chunks,
+            (std::vector<std::string>{"VERS", "MODL", "SEQS", "MTLS", "TEXS", "GEOS", "GEOA", "BONE", "PIVT"}));
   EXPECT_EQ(s.nodes, 1u);
 }
 

@@ -87,8 +87,10 @@ TEST(Models, EveryFileIsSoundAndConsistent) {
       TVector3 mid{(g.MinimumExtent.x + g.MaximumExtent.x) / 2, (g.MinimumExtent.y + g.MaximumExtent.y) / 2,
                    (g.MinimumExtent.z + g.MaximumExtent.z) / 2};
       for (const TVector3& v : g.Vertices) {
-        EXPECT_TRUE(v.x >= g.MinimumExtent.x && v.x <= g.MaximumExtent.x && v.z >= g.MinimumExtent.z && v.z <= g.MaximumExtent.z);
-        float d = std::sqrt((v.x - mid.x) * (v.x - mid.x) + (v.y - mid.y) * (v.y - mid.y) + (v.z - mid.z) * (v.z - mid.z));
+        EXPECT_TRUE(v.x >= g.MinimumExtent.x && v.x <= g.MaximumExtent.x && v.z >= g.MinimumExtent.z &&
+                    v.z <= g.MaximumExtent.z);
+        float d =
+            std::sqrt((v.x - mid.x) * (v.x - mid.x) + (v.y - mid.y) * (v.y - mid.y) + (v.z - mid.z) * (v.z - mid.z));
         EXPECT_LE(d, g.BoundsRadius);
       }
     }
@@ -116,7 +118,7 @@ TEST(Models, SomethingIsVisibleThroughoutBothSequences) {
 
 TEST(Models, ZerglingWalksInFourPosesUnderItsTriangleBudget) {
   const MdxModel& m = Model("Models/zergling.mdx");
-  ASSERT_LE(m.Geosets.size(), 6u);  // nothing the drawing would leave out
+  ASSERT_LE(m.Geosets.size(), 6u);     // nothing the drawing would leave out
   std::map<std::set<int>, int> poses;  // visible set -> how often
   size_t most = 0;
   const SequenceChunk& walk = m.Sequences[1];
@@ -164,10 +166,11 @@ TEST(Models, AltarFlickersUnderItsTriangleBudget) {
 TEST(Models, SizesFitTheirCells) {
   // Zergling drawn at 0.6: a body of about one cell (16 units), plus its tail.
   const MdxModel& z = Model("Models/zergling.mdx");
-  const GeosetChunk& body = *std::max_element(z.Geosets.begin(), z.Geosets.end(), [](const GeosetChunk& a, const GeosetChunk& b) {
-    return a.Triangles.size() < b.Triangles.size();
-  });
-  float length = 0.6f * (body.MaximumExtent.x - body.MinimumExtent.x), width = 0.6f * (body.MaximumExtent.y - body.MinimumExtent.y);
+  const GeosetChunk& body = *std::max_element(
+      z.Geosets.begin(), z.Geosets.end(),
+      [](const GeosetChunk& a, const GeosetChunk& b) { return a.Triangles.size() < b.Triangles.size(); });
+  float length = 0.6f * (body.MaximumExtent.x - body.MinimumExtent.x),
+        width = 0.6f * (body.MaximumExtent.y - body.MinimumExtent.y);
   EXPECT_GT(length, 14);
   EXPECT_LT(length, 26);
   EXPECT_GT(width, 8);
@@ -203,7 +206,8 @@ TEST(Models, EveryRequestedTextureExistsAndDecodes) {
       std::string bytes = tga::EncodeTga(files[file]->image, files[file]->alpha);
       TTgaImage image;
       std::string refusal;
-      EXPECT_TRUE(DecodeTGA(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file, image, refusal)) << refusal;
+      EXPECT_TRUE(DecodeTGA(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), file, image, refusal))
+          << refusal;
     }
 }
 

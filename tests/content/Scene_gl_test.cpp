@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "assets/FTextures.h"
 #include "base/FFPS.h"
 #include "base/FLogs.h"
-#include "assets/FTextures.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "render/FLoader.h"
 #include "render/FTerrain.h"
@@ -21,7 +22,6 @@
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -106,8 +106,10 @@ struct SceneTest : GlContextTest {
     if (!file) return;
     std::string out(18, '\0');
     out[2] = 2;
-    out[12] = char(width & 0xFF); out[13] = char(width >> 8);
-    out[14] = char(height & 0xFF); out[15] = char(height >> 8);
+    out[12] = char(width & 0xFF);
+    out[13] = char(width >> 8);
+    out[14] = char(height & 0xFF);
+    out[15] = char(height >> 8);
     out[16] = 24;
     for (size_t i = 0; i < px.size(); i += 3) {
       out.push_back(char(px[i + 2]));

@@ -15,7 +15,8 @@ namespace {
 TTgaImage Decode(const std::string& bytes) {
   TTgaImage image;
   std::string refusal;
-  EXPECT_TRUE(DecodeTGA(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "x.tga", image, refusal)) << refusal;
+  EXPECT_TRUE(DecodeTGA(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "x.tga", image, refusal))
+      << refusal;
   return image;
 }
 
@@ -28,11 +29,11 @@ TEST(TgaWriter, HeaderAndPixelsInFileOrder) {
     std::string bytes = tga::EncodeTga(img, alpha);
     int bpp = alpha ? 4 : 3;
     ASSERT_EQ(bytes.size(), 18u + 6 * bpp);
-    EXPECT_EQ(bytes[2], 2);                        // uncompressed true colour
-    EXPECT_EQ(uint8_t(bytes[12]), 3);              // width, low byte first
-    EXPECT_EQ(uint8_t(bytes[14]), 2);              // height
+    EXPECT_EQ(bytes[2], 2);            // uncompressed true colour
+    EXPECT_EQ(uint8_t(bytes[12]), 3);  // width, low byte first
+    EXPECT_EQ(uint8_t(bytes[14]), 2);  // height
     EXPECT_EQ(uint8_t(bytes[16]), 8 * bpp);
-    EXPECT_EQ(uint8_t(bytes[18]), 30);             // blue first in the file
+    EXPECT_EQ(uint8_t(bytes[18]), 30);  // blue first in the file
     TTgaImage d = Decode(bytes);
     ASSERT_EQ(d.Width, 3);
     ASSERT_EQ(d.BytesPerPixel, bpp);
@@ -62,8 +63,9 @@ class GameTextures : public ::testing::Test {
 };
 
 TEST_F(GameTextures, TheFilesTheEngineNamesExistAndDecode) {
-  for (const char* file : {"Textures/Ashen_Grass.tga", "Textures/TeamColor/TeamColor00.tga", "Textures/Blank.tga",
-                           "Textures/Cursor/HumanCursor.tga", "Textures/Interface/Panel.tga", "Textures/Interface/ChatBox.tga"})
+  for (const char* file :
+       {"Textures/Ashen_Grass.tga", "Textures/TeamColor/TeamColor00.tga", "Textures/Blank.tga",
+        "Textures/Cursor/HumanCursor.tga", "Textures/Interface/Panel.tga", "Textures/Interface/ChatBox.tga"})
     EXPECT_TRUE(All().count(file)) << file;
   for (const auto& [file, t] : All()) {
     SCOPED_TRACE(file);
@@ -124,7 +126,7 @@ TEST_F(GameTextures, GrassCellsTileWithEachOtherWithoutSeams) {
 // Texel of cell k at (sx, sy), sy counted from the top of the drawn sprite:
 // the cursor quad puts t0 of the cell's rectangle at its top edge.
 tga::Rgba CursorTexel(const tga::Image& sheet, int k, int sx, int sy) {
-  int r = 4 - k / 8;                   // grid row; t from (r - 1) / 4 to r / 4
+  int r = 4 - k / 8;  // grid row; t from (r - 1) / 4 to r / 4
   return sheet.At((k % 8) * 32 + sx, (r - 1) * 32 + sy);
 }
 

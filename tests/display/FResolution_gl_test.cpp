@@ -1,6 +1,6 @@
 // The rendering context on a real (hidden) window under Xvfb.
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/FGlWindow.h"

@@ -14,13 +14,12 @@ TEST(KeyCodes, SdlKeysTranslateToVirtualKeys) {
     int vk;
   };
   const Case cases[] = {
-      {SDLK_a, 65},        {SDLK_s, 83},         {SDLK_z, 90},          {SDLK_0, 48},
-      {SDLK_5, 53},        {SDLK_9, 57},         {SDLK_F1, 112},        {SDLK_F2, 113},
-      {SDLK_F6, 117},      {SDLK_F12, 123},      {SDLK_ESCAPE, 27},     {SDLK_RETURN, 13},
-      {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8},  {SDLK_TAB, 9},         {SDLK_DELETE, 46},
-      {SDLK_LEFT, 37},     {SDLK_UP, 38},        {SDLK_RIGHT, 39},      {SDLK_DOWN, 40},
-      {SDLK_LSHIFT, 16},   {SDLK_RSHIFT, 16},    {SDLK_LCTRL, 17},      {SDLK_RCTRL, 17},
-      {SDLK_SPACE, 32},    {SDLK_F13, 0},        {SDLK_CAPSLOCK, 0},    {SDLK_UNKNOWN, 0},
+      {SDLK_a, 65},      {SDLK_s, 83},       {SDLK_z, 90},        {SDLK_0, 48},        {SDLK_5, 53},
+      {SDLK_9, 57},      {SDLK_F1, 112},     {SDLK_F2, 113},      {SDLK_F6, 117},      {SDLK_F12, 123},
+      {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},  {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+      {SDLK_DELETE, 46}, {SDLK_LEFT, 37},    {SDLK_UP, 38},       {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
+      {SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16},  {SDLK_LCTRL, 17},    {SDLK_RCTRL, 17},    {SDLK_SPACE, 32},
+      {SDLK_F13, 0},     {SDLK_CAPSLOCK, 0}, {SDLK_UNKNOWN, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
 }
@@ -44,13 +43,15 @@ TEST(TypedCharacters, Utf8ToEightBitCodes) {
   };
   const Case cases[] = {
       {"hi", {104, 105}},
-      {"\xc3\xa9", {0xE9}},              // é: Latin-1
-      {"a\xe2\x82\xac" "b", {97, 98}},  // €: beyond 8 bits, dropped
-      {"\xf0\x9f\x98\x80", {}},         // an emoji
-      {"\xc1\x81", {}},                  // an overlong 'A'
-      {"\x80z", {122}},                   // a stray continuation byte
-      {"\xc3", {}},                       // cut short
-      {"\xc3z", {122}},                   // a lead byte without its continuation
+      {"\xc3\xa9", {0xE9}},  // é: Latin-1
+      {"a\xe2\x82\xac"
+       "b",
+       {97, 98}},                // €: beyond 8 bits, dropped
+      {"\xf0\x9f\x98\x80", {}},  // an emoji
+      {"\xc1\x81", {}},          // an overlong 'A'
+      {"\x80z", {122}},          // a stray continuation byte
+      {"\xc3", {}},              // cut short
+      {"\xc3z", {122}},          // a lead byte without its continuation
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TypedCharacters(c.text), c.codes) << c.text;
@@ -79,10 +80,10 @@ TEST(KeyBindings, IndexOutsideTheTableIsNeverDown) {
 // ---- Keyboard commands over a small world --------------------------------
 
 #include "InputFixture.h"
+#include "app/FGlWindow.h"
 #include "base/FConsole.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
-#include "app/FGlWindow.h"
 
 namespace {
 
@@ -234,7 +235,8 @@ TEST_F(KeyCommandTest, RecallIgnoresTheSelectionLimit) {
 TEST_F(KeyCommandTest, F2CreatesAUnitUnderThePointerThroughTheLoopback) {
   NetworkPort = static_cast<uint16_t>(20000 + getpid() % 20000);
   StartNetwork();
-  while (PollNetwork() >= 0) {}  // the client-number notice
+  while (PollNetwork() >= 0) {
+  }  // the client-number notice
   Mouse.GroundX = 1000;
   Mouse.GroundY = 2000;
   KeyCommand(VK::F1 + 1);

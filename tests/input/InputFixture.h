@@ -12,13 +12,12 @@
 #include "base/FPlatform.h"
 #include "input/FKeys.h"
 #include "input/FSelection.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "support/TempDir.h"
 #include "world/FUnit.h"
-#include "world/FUnit_local.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
-
+#include "world/FUnit_local.h"
 
 inline std::set<int> KeysDown;
 inline bool FakeKeys(int vk) { return KeysDown.count(vk) != 0; }
@@ -80,4 +79,3 @@ struct InputTest : ::testing::Test {
     LeftButtonUp();
   }
 };
-

@@ -53,8 +53,10 @@ struct InterfaceDrawTest : GlContextTest {
     CreateFontCache();
     CreateTextureCache();
     // A 2 x 2 opaque red image (BGRA).
-    WriteFileBytes("Textures/Red.tga", fixture::Tga(2, 2, 32, std::string("\x00\x00\xff\xff", 4) + std::string("\x00\x00\xff\xff", 4) +
-                                                                  std::string("\x00\x00\xff\xff", 4) + std::string("\x00\x00\xff\xff", 4)));
+    WriteFileBytes("Textures/Red.tga",
+                   fixture::Tga(2, 2, 32,
+                                std::string("\x00\x00\xff\xff", 4) + std::string("\x00\x00\xff\xff", 4) +
+                                    std::string("\x00\x00\xff\xff", 4) + std::string("\x00\x00\xff\xff", 4)));
     ResetScripting();
     ResetInterface();
     ScriptHost = LuaScriptHost;

@@ -33,12 +33,17 @@ TEST(AnchorOffset, EveryPointWithHalvesTruncatedTowardZero) {
     int32_t w, h, dx, dy;
   };
   const Case cases[] = {
-      {AnchorPoint::TOP, 200, 100, 100, 0},       {AnchorPoint::BOTTOM, 200, 100, 100, 100},
-      {AnchorPoint::LEFT, 200, 100, 0, 50},       {AnchorPoint::RIGHT, 200, 100, 200, 50},
-      {AnchorPoint::CENTER, 200, 100, 100, 50},   {AnchorPoint::TOPLEFT, 200, 100, 0, 0},
-      {AnchorPoint::BOTTOMLEFT, 200, 100, 0, 100}, {AnchorPoint::TOPRIGHT, 200, 100, 200, 0},
+      {AnchorPoint::TOP, 200, 100, 100, 0},
+      {AnchorPoint::BOTTOM, 200, 100, 100, 100},
+      {AnchorPoint::LEFT, 200, 100, 0, 50},
+      {AnchorPoint::RIGHT, 200, 100, 200, 50},
+      {AnchorPoint::CENTER, 200, 100, 100, 50},
+      {AnchorPoint::TOPLEFT, 200, 100, 0, 0},
+      {AnchorPoint::BOTTOMLEFT, 200, 100, 0, 100},
+      {AnchorPoint::TOPRIGHT, 200, 100, 200, 0},
       {AnchorPoint::BOTTOMRIGHT, 200, 100, 200, 100},
-      {AnchorPoint::CENTER, 5, 5, 2, 2},          {AnchorPoint::CENTER, -5, -5, -2, -2},
+      {AnchorPoint::CENTER, 5, 5, 2, 2},
+      {AnchorPoint::CENTER, -5, -5, -2, -2},
       {AnchorPoint::CENTER, std::numeric_limits<int32_t>::min(), 1, std::numeric_limits<int32_t>::min() / 2, 0},
   };
   for (const Case& c : cases) {

@@ -72,8 +72,8 @@ TEST_F(RegistryTest, AResetLeavesTheRootFrameAlone) {
   EXPECT_FALSE(root.hidden || root.virtual_ || root.EnableMouse || root.EnableKeyboard);
   EXPECT_TRUE(root.childFrames.empty() && root.childTextures.empty() && root.childFontStrings.empty());
   const ScriptsType& s = root.scripts;
-  EXPECT_TRUE(s.OnLoad.empty() && s.OnUpdate.empty() && s.OnClick.empty() && s.OnEvent.empty() &&
-              s.OnEnter.empty() && s.OnLeave.empty() && s.OnKeyDown.empty());
+  EXPECT_TRUE(s.OnLoad.empty() && s.OnUpdate.empty() && s.OnClick.empty() && s.OnEvent.empty() && s.OnEnter.empty() &&
+              s.OnLeave.empty() && s.OnKeyDown.empty());
 }
 
 TEST(InterfaceElements, DefaultsAndAnchorValues) {
@@ -89,9 +89,9 @@ TEST(InterfaceElements, DefaultsAndAnchorValues) {
   EXPECT_EQ(f.point, AnchorPoint::TOPLEFT);
   static_assert(sizeof(AnchorPoint) == 1);
   const std::vector<std::pair<AnchorPoint, int>> values = {
-      {AnchorPoint::TOP, 0},        {AnchorPoint::BOTTOM, 1},     {AnchorPoint::LEFT, 2},
-      {AnchorPoint::RIGHT, 3},      {AnchorPoint::CENTER, 4},     {AnchorPoint::TOPLEFT, 5},
-      {AnchorPoint::BOTTOMLEFT, 6}, {AnchorPoint::TOPRIGHT, 7},   {AnchorPoint::BOTTOMRIGHT, 8},
+      {AnchorPoint::TOP, 0},        {AnchorPoint::BOTTOM, 1},   {AnchorPoint::LEFT, 2},
+      {AnchorPoint::RIGHT, 3},      {AnchorPoint::CENTER, 4},   {AnchorPoint::TOPLEFT, 5},
+      {AnchorPoint::BOTTOMLEFT, 6}, {AnchorPoint::TOPRIGHT, 7}, {AnchorPoint::BOTTOMRIGHT, 8},
   };
   for (const auto& [point, value] : values) EXPECT_EQ(static_cast<int>(point), value);
 }

@@ -148,7 +148,7 @@ TEST_F(LoaderTest, LoadInterfaceReadsLogsSetsTheFlagAndListsInThatOrder) {
   NewLogMessages();
   LoadInterface();
   const std::vector<std::string> listing = {
-      "-Interface : 1600x1200",  "- Texture: Wall : 1600x1200", "- Panel : 200x100",
+      "-Interface : 1600x1200",     "- Texture: Wall : 1600x1200",  "- Panel : 200x100",
       "-  Texture: Back : 200x100", "-  FontString: Title : 25x10", "-  Inner : 20x10",
       "-   Texture: Dot : 2x3",
   };
@@ -168,13 +168,20 @@ TEST_F(LoaderTest, LoadInterfaceReadsLogsSetsTheFlagAndListsInThatOrder) {
 
 TEST(LoaderAnchorPoint, NamesInAnyCaseAndEverythingElseIsTopLeft) {
   const std::vector<std::pair<const char*, AnchorPoint>> cases = {
-      {"TOP", AnchorPoint::TOP},           {"bottom", AnchorPoint::BOTTOM},
-      {"Left", AnchorPoint::LEFT},         {"rIGHT", AnchorPoint::RIGHT},
-      {"center", AnchorPoint::CENTER},     {"topleft", AnchorPoint::TOPLEFT},
-      {"BottomLeft", AnchorPoint::BOTTOMLEFT}, {"topright", AnchorPoint::TOPRIGHT},
-      {"BOTTOMright", AnchorPoint::BOTTOMRIGHT}, {"MIDDLE", AnchorPoint::TOPLEFT},
-      {"", AnchorPoint::TOPLEFT},          {" TOP", AnchorPoint::TOPLEFT},
-      {"TOP RIGHT", AnchorPoint::TOPLEFT}, {"CENTRE", AnchorPoint::TOPLEFT},
+      {"TOP", AnchorPoint::TOP},
+      {"bottom", AnchorPoint::BOTTOM},
+      {"Left", AnchorPoint::LEFT},
+      {"rIGHT", AnchorPoint::RIGHT},
+      {"center", AnchorPoint::CENTER},
+      {"topleft", AnchorPoint::TOPLEFT},
+      {"BottomLeft", AnchorPoint::BOTTOMLEFT},
+      {"topright", AnchorPoint::TOPRIGHT},
+      {"BOTTOMright", AnchorPoint::BOTTOMRIGHT},
+      {"MIDDLE", AnchorPoint::TOPLEFT},
+      {"", AnchorPoint::TOPLEFT},
+      {" TOP", AnchorPoint::TOPLEFT},
+      {"TOP RIGHT", AnchorPoint::TOPLEFT},
+      {"CENTRE", AnchorPoint::TOPLEFT},
   };
   for (const auto& [text, point] : cases) EXPECT_EQ(ParseAnchorPoint(text), point) << text;
 }
@@ -201,8 +208,8 @@ TEST_F(LoaderTest, FramesTexturesAndFontStringsTakeTheirAttributesAndAnchors) {
   EXPECT_FALSE(box.EnableKeyboard);  // only "true" sets a flag
   EXPECT_EQ(box.point, AnchorPoint::BOTTOMRIGHT);
   EXPECT_EQ(box.relativePoint, AnchorPoint::CENTER);
-  EXPECT_EQ(box.x, 5);   // the later Anchor wins
-  EXPECT_EQ(box.y, 7);   // what it does not give stays
+  EXPECT_EQ(box.x, 5);  // the later Anchor wins
+  EXPECT_EQ(box.y, 7);  // what it does not give stays
   EXPECT_EQ(box.parent, 0);
   EXPECT_EQ(box.relativeTo, 0);
 
@@ -260,7 +267,8 @@ TEST_F(LoaderTest, AnUnknownRootElementLoadsNothingAndReportsNothing) {
 // Unknown elements are skipped with everything inside them; the names are
 // compared with their letter case.
 TEST_F(LoaderTest, UnknownElementsAreSkippedWithTheirContent) {
-  Load(R"(<Ui><Layers><Frame name="Hidden"/></Layers><frame name="Lower"/><!-- <Frame name="C"/> -->text<Frame name="Kept"/></Ui>)");
+  Load(
+      R"(<Ui><Layers><Frame name="Hidden"/></Layers><frame name="Lower"/><!-- <Frame name="C"/> -->text<Frame name="Kept"/></Ui>)");
   EXPECT_EQ(ChildNames(*FrameTable[0]), std::vector<std::string>{"Kept"});
 }
 
@@ -504,19 +512,21 @@ TEST_F(LoaderTest, ChildrenPastTheCapacityAreSkippedAndNotAdded) {
     std::string element;
     std::string listed;
   };
-  for (const TCase& c : std::vector<TCase>{{"Frame", "child frames"}, {"Texture", "textures"}, {"FontString", "font strings"}}) {
+  for (const TCase& c :
+       std::vector<TCase>{{"Frame", "child frames"}, {"Texture", "textures"}, {"FontString", "font strings"}}) {
     NewLogMessages();
     Load("<Ui><Frame name=\"Full\">" + Repeat("<" + c.element + "/>", ChildCapacity) + "<" + c.element +
          " name=\"Extra\"><Frame name=\"Inside\"/></" + c.element + "></Frame></Ui>");
     const FrameType& full = Frame("Full");
-    const size_t n = c.element == "Frame" ? full.childFrames.size()
+    const size_t n = c.element == "Frame"     ? full.childFrames.size()
                      : c.element == "Texture" ? full.childTextures.size()
                                               : full.childFontStrings.size();
     EXPECT_EQ(n, ChildCapacity) << c.element;
     EXPECT_EQ(FrameTable.size() + TextureTable.size() + FontStringTable.size(), 2 + ChildCapacity) << c.element;
-    EXPECT_EQ(NewLogMessages(), (std::vector<std::string>{"Loading Interface/Interface.xml",
-                                                          "Error: " + c.element + " `Extra` skipped: `Full` holds 512 " +
-                                                              c.listed + " already"}));
+    EXPECT_EQ(NewLogMessages(),
+              (std::vector<std::string>{
+                  "Loading Interface/Interface.xml",
+                  "Error: " + c.element + " `Extra` skipped: `Full` holds 512 " + c.listed + " already"}));
     ExpectConsistent();
   }
 }

@@ -175,14 +175,21 @@ TEST(Layers, EveryFileOpensWithItsLayersJob) {
 // The layer table itself: a few files where they must be.
 TEST(Layers, TableOrder) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"base/FLogs.h", "base"},           {"base/FConsole.h", "base"},
-      {"map/Fmap.h", "map grid"},         {"pathfinding/pathfinder.h", "pathfinding"},
-      {"world/FUnit.h", "world"},         {"assets/FModel.h", "assets"},
-      {"display/FResolution.h", "display"}, {"network/FNetWorld.h", "network"},
+      {"base/FLogs.h", "base"},
+      {"base/FConsole.h", "base"},
+      {"map/Fmap.h", "map grid"},
+      {"pathfinding/pathfinder.h", "pathfinding"},
+      {"world/FUnit.h", "world"},
+      {"assets/FModel.h", "assets"},
+      {"display/FResolution.h", "display"},
+      {"network/FNetWorld.h", "network"},
       {"interface/FXMLLoader.h", "interface"},
-      {"scripting/FLua.h", "scripting"}, {"render/FLoader.h", "render"},
-      {"input/FKeys.h", "input"},         {"app/FGlWindow.cpp", "app shell"},
-      {"app/main.cpp", "app shell"},      {"FLogs.h", nullptr},
+      {"scripting/FLua.h", "scripting"},
+      {"render/FLoader.h", "render"},
+      {"input/FKeys.h", "input"},
+      {"app/FGlWindow.cpp", "app shell"},
+      {"app/main.cpp", "app shell"},
+      {"FLogs.h", nullptr},
       {"game/FUnit.h", nullptr},
   };
   for (const auto& [file, layer] : cases) {

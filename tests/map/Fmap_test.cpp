@@ -44,10 +44,7 @@ TEST_F(MapTest, FootprintsBySize) {
   };
   const Case cases[] = {
       {0, Square(10, 10, 10, 10)},  // the cell itself is always covered
-      {1, Square(10, 10, 10, 10)},
-      {2, Square(9, 9, 10, 10)},
-      {3, Square(9, 9, 11, 11)},
-      {4, Square(8, 8, 11, 11)},
+      {1, Square(10, 10, 10, 10)}, {2, Square(9, 9, 10, 10)}, {3, Square(9, 9, 11, 11)}, {4, Square(8, 8, 11, 11)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -78,8 +75,8 @@ TEST_F(MapTest, CanPlaceOutsideTheGridIsFalse) {
     bool free;
   };
   const Case cases[] = {
-      {1, 0, 0, true},      {3, 1, 1, true},       {3, 0, 5, false},      {3, 5, 0, false},
-      {4, last - 1, 10, true}, {4, last, 10, false}, {2, 0, 10, false},  {1, -1, 5, false},
+      {1, 0, 0, true},         {3, 1, 1, true},       {3, 0, 5, false},  {3, 5, 0, false},
+      {4, last - 1, 10, true}, {4, last, 10, false},  {2, 0, 10, false}, {1, -1, 5, false},
       {1, 5, MapCells, false}, {0, last, last, true}, {0, -3, 2, false},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The protocol against the game's own world and console.
 #include "NetFixture.h"
 #include "base/FConsole.h"
-#include "world/FUnitLoad.h"
 #include "map/Fmap.h"
+#include "world/FUnitLoad.h"
 
 namespace {
 
@@ -38,24 +38,22 @@ TEST_F(GameWorld, UnitsAreCreatedOnlyWhereTheirFootprintFitsTheMap) {
     bool fits;
   };
   const std::vector<TCase> cases = {
-      {8, 8, 0, true},          // size 1 in cell (0, 0)
-      {-15, 0, 0, true},        // -15 div 16 is 0: still cell 0
-      {-16, 0, 0, false},       // cell -1
-      {5119, 5119, 0, true},    // cell (319, 319)
-      {5120, 8, 0, false},      // cell 320
-      {8, 5120, 0, false},
-      {16, 16, 1, true},        // size 3 at (1, 1): cells 0..2
-      {8, 8, 1, false},         // size 3 at (0, 0) reaches cell -1
-      {5088, 5088, 1, true},    // size 3 at (318, 318): 317..319
-      {5104, 5104, 1, false},   // (319, 319) reaches 320
-      {16, 16, 2, true},        // size 2 at (1, 1): 0..1
-      {8, 8, 2, false},         // size 2 at (0, 0) reaches -1
-      {5119, 5119, 2, true},    // size 2 at (319, 319): 318..319
-      {8, 8, 3, true},          // size 0: the cell alone
-      {2560, 2560, 4, false},   // a size larger than the map
-      {8, 8, 5, false},         // no such type
-      {8, 8, -1, false},
-      {INT32_MIN, INT32_MAX, 0, false},
+      {8, 8, 0, true},                            // size 1 in cell (0, 0)
+      {-15, 0, 0, true},                          // -15 div 16 is 0: still cell 0
+      {-16, 0, 0, false},                         // cell -1
+      {5119, 5119, 0, true},                      // cell (319, 319)
+      {5120, 8, 0, false},                        // cell 320
+      {8, 5120, 0, false},    {16, 16, 1, true},  // size 3 at (1, 1): cells 0..2
+      {8, 8, 1, false},                           // size 3 at (0, 0) reaches cell -1
+      {5088, 5088, 1, true},                      // size 3 at (318, 318): 317..319
+      {5104, 5104, 1, false},                     // (319, 319) reaches 320
+      {16, 16, 2, true},                          // size 2 at (1, 1): 0..1
+      {8, 8, 2, false},                           // size 2 at (0, 0) reaches -1
+      {5119, 5119, 2, true},                      // size 2 at (319, 319): 318..319
+      {8, 8, 3, true},                            // size 0: the cell alone
+      {2560, 2560, 4, false},                     // a size larger than the map
+      {8, 8, 5, false},                           // no such type
+      {8, 8, -1, false},      {INT32_MIN, INT32_MAX, 0, false},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(GameNetWorld.CanCreateUnit(c.x, c.y, c.type), c.fits) << c.x << ", " << c.y << " type " << c.type;
@@ -95,8 +93,8 @@ TEST_F(GameWorld, ACopyAloneCreatesTheUnitAfterTwoPolls) {
 TEST_F(GameWorld, RelaysOutsideTheMapOrOfUnknownTypesChangeNothing) {
   AddClient("127.0.0.1", 1, true, true);
   const uint32_t server = Ip("127.0.0.1");
-  for (TCreateUnitMessage m : {TCreateUnitMessage{8, 8, 1, 1}, {-5000, 8, 0, 1}, {8, 9000, 0, 1}, {8, 8, 99, 1},
-                               {2560, 2560, 4, 1}})
+  for (TCreateUnitMessage m :
+       {TCreateUnitMessage{8, 8, 1, 1}, {-5000, 8, 0, 1}, {8, 9000, 0, 1}, {8, 8, 99, 1}, {2560, 2560, 4, 1}})
     EXPECT_NO_THROW(HandleDatagram(EncodeCreateUnit(CreateUnitRelay, m), server));
   EXPECT_TRUE(Units.empty());
   EXPECT_EQ(NextUnitId, 0);  // no unit was even begun

@@ -11,7 +11,8 @@ TEST_F(Endpoint, StartUpReportsInOrderAndTheNoticeComesBack) {
   EXPECT_EQ(TFakeWorld::Lines[0], "Connected");
   EXPECT_EQ(TFakeWorld::Lines[1], "Array of clients created");
   EXPECT_THAT(TFakeWorld::Lines[2],
-              ::testing::MatchesRegex("New client : time = [0-9]+\\.[0-9]+ team = 1 race = 1 p = -1 s = -1 IP = 127\\.0\\.0\\.1"));
+              ::testing::MatchesRegex(
+                  "New client : time = [0-9]+\\.[0-9]+ team = 1 race = 1 p = -1 s = -1 IP = 127\\.0\\.0\\.1"));
   EXPECT_EQ(TFakeWorld::Lines[3], "Client added to cell 0");
   EXPECT_EQ(TFakeWorld::Lines[4], "8 bytes sent to 127.0.0.1");
   EXPECT_EQ(NetworkSocket, Network->socketHandle);
@@ -31,10 +32,10 @@ TEST_F(Endpoint, SendReportsBytesOrTheError) {
   // Nothing is sent for an address that does not parse (no broadcast either).
   Network->SendTo("127.0.0.300", twenty.data(), twenty.size());
   Network->SendTo("", twenty.data(), twenty.size());
-  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"20 bytes sent to 127.0.0.1",
-                                                          "Error #5 :  Can't send to 255.255.255.255",
-                                                          "Error #5 :  Can't send to 255.255.255.255"}));
-  EXPECT_EQ(PollSome(), 1);     // the 20 bytes (kind 0: ignored)
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{"20 bytes sent to 127.0.0.1", "Error #5 :  Can't send to 255.255.255.255",
+                                      "Error #5 :  Can't send to 255.255.255.255"}));
+  EXPECT_EQ(PollSome(), 1);      // the 20 bytes (kind 0: ignored)
   EXPECT_EQ(PollNetwork(), -1);  // and nothing else arrived
   EXPECT_EQ(TFakeWorld::Lines.size(), 3u);
 }
@@ -42,7 +43,8 @@ TEST_F(Endpoint, SendReportsBytesOrTheError) {
 TEST_F(Endpoint, ASecondCopyOnTheSamePortCannotBind) {
   StartAlone();
   auto second = TNetwork::Create();
-  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"Error #3 :  Can't bind socket", "1 errors while trying to connect"}));
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{"Error #3 :  Can't bind socket", "1 errors while trying to connect"}));
   // The first endpoint keeps working; a copy whose Create failed has no socket.
   EXPECT_EQ(NetworkSocket, Network->socketHandle);
   second.reset();
@@ -66,7 +68,7 @@ TEST_F(Endpoint, EmptyUnknownAndOverlongDatagrams) {
 
   peer.Send({12, 0, 0, 0, 1, 2, 3});  // kind 12: received, ignored, reported as 1
   EXPECT_EQ(PollSome(), 1);
-  peer.Send({1, 0, 0});               // not even a kind code
+  peer.Send({1, 0, 0});  // not even a kind code
   EXPECT_EQ(PollSome(), 1);
 
   // Longer than 1024 bytes: dropped as if nothing were waiting. The chat
@@ -97,7 +99,7 @@ TEST_F(Endpoint, ACopyAlonePlaysThroughItsLoopback) {
   EXPECT_EQ(PollSome(), 1);
   EXPECT_EQ(PollSome(), 1);
   EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"264 bytes sent to 127.0.0.1", "264 bytes sent to 127.0.0.1",
-                                                          "Player #0 says : hello"}));
+                                                         "Player #0 says : hello"}));
 
   TFakeWorld::Units = {{0, 600}};
   TFakeWorld::Lines.clear();
@@ -129,9 +131,9 @@ TEST_F(Endpoint, CloseHandlesWhatIsStillWaiting) {
   peer.Send(EncodeChat(ChatRelay, {0, "two"}));
   usleep(20000);
   StopNetwork();
-  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"Player #0 says : one", "Cleaning Socket...",
-                                                          "Player #0 says : two", "Cleaning Socket...",
-                                                          "Connection closed"}));
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{"Player #0 says : one", "Cleaning Socket...", "Player #0 says : two",
+                                      "Cleaning Socket...", "Connection closed"}));
   EXPECT_FALSE(Network);
   EXPECT_EQ(NetworkSocket, -1);
   StopNetwork();  // twice: nothing more
@@ -146,7 +148,7 @@ TEST_F(Endpoint, RequestsDrainedAtCloseCannotBeRelayedAnyMore) {
   TFakeWorld::Lines.clear();
   StopNetwork();  // the relay's send fails: reported, and the program lives on
   EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"Error #5 :  Can't send to 127.0.0.1", "Cleaning Socket...",
-                                                          "Connection closed"}));
+                                                         "Connection closed"}));
 }
 
 TEST(Address, ParsesDottedIPv4Only) {
@@ -154,8 +156,15 @@ TEST(Address, ParsesDottedIPv4Only) {
     const char* text;
     bool ok;
   };
-  for (TCase c : {TCase{"127.0.0.1", true}, {"0.0.0.0", true}, {"255.255.255.255", true}, {"10.0.0.256", false},
-                  {"1.2.3", false}, {"localhost", false}, {"::1", false}, {" 1.2.3.4", false}, {"", false}}) {
+  for (TCase c : {TCase{"127.0.0.1", true},
+                  {"0.0.0.0", true},
+                  {"255.255.255.255", true},
+                  {"10.0.0.256", false},
+                  {"1.2.3", false},
+                  {"localhost", false},
+                  {"::1", false},
+                  {" 1.2.3.4", false},
+                  {"", false}}) {
     uint32_t a = 0;
     EXPECT_EQ(ParseAddress(c.text, a), c.ok) << c.text;
     if (c.ok) {

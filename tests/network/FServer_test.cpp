@@ -44,8 +44,9 @@ TEST_F(ClientTable, ThirtyTwoJoinsFillItAndTheNextIsRefused) {
     const std::string address = "10.0.1." + std::to_string(i);
     EXPECT_GT(AddClient(address, 1, false, false), 0);
     ASSERT_EQ(TFakeWorld::Lines.size(), 3u);
-    EXPECT_THAT(TFakeWorld::Lines[0], ::testing::MatchesRegex("New client : time = [0-9.]+ team = " + std::to_string(i + 1) +
-                                                               " race = 1 p = 0 s = 0 IP = " + address));
+    EXPECT_THAT(TFakeWorld::Lines[0],
+                ::testing::MatchesRegex("New client : time = [0-9.]+ team = " + std::to_string(i + 1) +
+                                        " race = 1 p = 0 s = 0 IP = " + address));
     EXPECT_EQ(TFakeWorld::Lines[1], "Client added to cell " + std::to_string(i));
     EXPECT_EQ(TFakeWorld::Lines[2], "Error #5 :  Can't send to " + address);
   }
@@ -67,7 +68,8 @@ TEST_F(ClientTable, LeavingClosesTheGapAndKeepsTeams) {
 
   RemoveClient("10.0.0.2");
   ASSERT_EQ(TFakeWorld::Lines.size(), 3u);
-  EXPECT_THAT(TFakeWorld::Lines[0], ::testing::MatchesRegex("Client time 0\\.[0-9]+ destroyed|Client time 0 destroyed"));
+  EXPECT_THAT(TFakeWorld::Lines[0],
+              ::testing::MatchesRegex("Client time 0\\.[0-9]+ destroyed|Client time 0 destroyed"));
   EXPECT_EQ(TFakeWorld::Lines[1], "Client 2 moved to 1");
   EXPECT_EQ(TFakeWorld::Lines[2], "Client 3 moved to 2");
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"127.0.0.1", "10.0.0.3", "10.0.0.4"}));
@@ -104,8 +106,12 @@ TEST(DateTime, NumberFormatAndEpoch) {
     double value;
     const char* text;
   };
-  for (TCase c : {TCase{0, "0"}, {1, "1"}, {0.5, "0.5"}, {46006.45678240740740, "46006.4567824074"},
-                  {0.000011574074074074, "1.1574074074074e-05"}, {-2.25, "-2.25"}})
+  for (TCase c : {TCase{0, "0"},
+                  {1, "1"},
+                  {0.5, "0.5"},
+                  {46006.45678240740740, "46006.4567824074"},
+                  {0.000011574074074074, "1.1574074074074e-05"},
+                  {-2.25, "-2.25"}})
     EXPECT_EQ(DateTimeText(c.value), c.text);
   // Local time, days since 1899-12-30.
   const std::time_t now = std::time(nullptr);

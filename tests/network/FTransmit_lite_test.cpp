@@ -69,7 +69,8 @@ TEST_F(LiteNet, JoinTakesTeamAndRaceFromTheRequestAndIsNotAnswered) {
   // whole table, and the relay shows the text unchanged.
   peer.Send(EncodeChat(ChatRequest, {0, "Player 2: hi"}));
   EXPECT_EQ(PollSome(), 1);
-  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"260 bytes sent to 127.0.0.1", "260 bytes sent to 127.0.0.2"}));
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{"260 bytes sent to 127.0.0.1", "260 bytes sent to 127.0.0.2"}));
   EXPECT_EQ(PollSome(), 1);
   EXPECT_EQ(TFakeWorld::Lines.back(), "Player 2: hi");
   // A leave request does not exist in zabu-lite: kind 5 is ignored.

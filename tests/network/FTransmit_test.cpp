@@ -17,7 +17,7 @@ struct TLayoutCase {
   TDatagram datagram;
   std::size_t size;
   std::vector<std::pair<std::size_t, int32_t>> ints;  // offset, value
-  std::size_t textOffset;                              // 0: no text
+  std::size_t textOffset;                             // 0: no text
   std::string text;
 };
 
@@ -28,10 +28,18 @@ TEST(WireFormat, EveryKindHasItsSizeAndFieldOffsets) {
       {"JoinRequest", EncodeJoin({"10.0.0.2", 0, 1}), 264, {{0, 3}, {260, 1}}, 4, "10.0.0.2"},
       {"ChatRequest", EncodeChat(ChatRequest, {-1, "x"}), 264, {{0, 4}, {4, -1}}, 8, "x"},
       {"LeaveRequest", EncodeLeave({"10.0.0.2"}), 260, {{0, 5}}, 4, "10.0.0.2"},
-      {"CreateUnitRequest", EncodeCreateUnit(CreateUnitRequest, {100, 200, 0, 2}), 20,
-       {{0, 6}, {4, 100}, {8, 200}, {12, 0}, {16, 2}}, 0, ""},
-      {"CreateUnitRelay", EncodeCreateUnit(CreateUnitRelay, {-7, 0x12345678, 6, 1}), 20,
-       {{0, 7}, {4, -7}, {8, 0x12345678}, {12, 6}, {16, 1}}, 0, ""},
+      {"CreateUnitRequest",
+       EncodeCreateUnit(CreateUnitRequest, {100, 200, 0, 2}),
+       20,
+       {{0, 6}, {4, 100}, {8, 200}, {12, 0}, {16, 2}},
+       0,
+       ""},
+      {"CreateUnitRelay",
+       EncodeCreateUnit(CreateUnitRelay, {-7, 0x12345678, 6, 1}),
+       20,
+       {{0, 7}, {4, -7}, {8, 0x12345678}, {12, 6}, {16, 1}},
+       0,
+       ""},
       {"ClientNumberNotice", EncodeClientNumber({31}), 8, {{0, 8}, {4, 31}}, 0, ""},
       {"DamageRequest", EncodeDamage(DamageRequest, {7, 500}), 12, {{0, 9}, {4, 7}, {8, 500}}, 0, ""},
   };
@@ -42,7 +50,9 @@ TEST(WireFormat, EveryKindHasItsSizeAndFieldOffsets) {
     for (auto [offset, value] : c.ints) EXPECT_EQ(IntAt(c.datagram, offset), value) << "offset " << offset;
     if (c.textOffset != 0) {
       EXPECT_EQ(c.datagram[c.textOffset], c.text.size());
-      EXPECT_EQ(std::string(c.datagram.begin() + c.textOffset + 1, c.datagram.begin() + c.textOffset + 1 + c.text.size()), c.text);
+      EXPECT_EQ(
+          std::string(c.datagram.begin() + c.textOffset + 1, c.datagram.begin() + c.textOffset + 1 + c.text.size()),
+          c.text);
       // Zeros from the end of the text to the end of the 256-byte field.
       for (std::size_t i = c.textOffset + 1 + c.text.size(); i < c.textOffset + ShortStringSize; ++i)
         ASSERT_EQ(c.datagram[i], 0) << "byte " << i;
@@ -107,7 +117,8 @@ TEST(WireFormat, DatagramsShorterThanTheirLayoutAreRefused) {
       {"damage", EncodeDamage(DamageRelay, {1, 2}), [](auto s) { return DecodeDamage(s).has_value(); }},
       {"join", EncodeJoin({"1.2.3.4", 0, 1}), [](auto s) { return DecodeJoin(s).has_value(); }},
       {"leave", EncodeLeave({"1.2.3.4"}), [](auto s) { return DecodeLeave(s).has_value(); }},
-      {"create", EncodeCreateUnit(CreateUnitRelay, {1, 2, 3, 4}), [](auto s) { return DecodeCreateUnit(s).has_value(); }},
+      {"create", EncodeCreateUnit(CreateUnitRelay, {1, 2, 3, 4}),
+       [](auto s) { return DecodeCreateUnit(s).has_value(); }},
       {"notice", EncodeClientNumber({1}), [](auto s) { return DecodeClientNumber(s).has_value(); }},
   };
   for (const TCase& c : cases) {
@@ -214,8 +225,8 @@ TEST_F(Handlers, RelaysFromTheServerReachTheWorld) {
   HandleDatagram(EncodeDamage(DamageRelay, {99, 30}), server);  // nobody has id 99
   HandleDatagram(EncodeCreateUnit(CreateUnitRelay, {100, 200, 6, 2}), server);
 
-  EXPECT_EQ(TFakeWorld::Lines, (std::vector<std::string>{"Player #3 says : hello", "Player #0 says : ",
-                                                          "Unit 5 has lost 30 HP"}));
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{"Player #3 says : hello", "Player #0 says : ", "Unit 5 has lost 30 HP"}));
   // The first unit with the id only.
   EXPECT_EQ(TFakeWorld::Units[1].HP, 70);
   EXPECT_EQ(TFakeWorld::Units[2].HP, 100);
@@ -254,14 +265,14 @@ TEST_F(Handlers, JoinAndLeaveChangeTheTable) {
 TEST_F(Handlers, RequestsOfStrangersAndShortDatagramsDoNothing) {
   AddClient("127.0.0.1", 1, true, true);
   TFakeWorld::Lines.clear();
-  HandleDatagram(EncodeChat(ChatRelay, {0, "x"}), Ip("10.9.9.9"));            // relay from a stranger
-  HandleDatagram(EncodeChat(ChatRequest, {0, "x"}), Ip("10.9.9.9"));          // request from a stranger
-  HandleDatagram(EncodeJoin({"10.9.9.9", 0, 1}), Ip("10.9.9.8"));             // join for someone else
+  HandleDatagram(EncodeChat(ChatRelay, {0, "x"}), Ip("10.9.9.9"));    // relay from a stranger
+  HandleDatagram(EncodeChat(ChatRequest, {0, "x"}), Ip("10.9.9.9"));  // request from a stranger
+  HandleDatagram(EncodeJoin({"10.9.9.9", 0, 1}), Ip("10.9.9.8"));     // join for someone else
   const TDatagram chat = EncodeChat(ChatRelay, {0, "x"});
-  const std::vector<uint8_t> cut(chat.begin(), chat.begin() + 20);             // a cut relay
+  const std::vector<uint8_t> cut(chat.begin(), chat.begin() + 20);  // a cut relay
   HandleDatagram(cut, Ip("127.0.0.1"));
   const TDatagram join = EncodeJoin({"10.0.0.5", 0, 1});
-  const std::vector<uint8_t> cutJoin(join.begin(), join.begin() + 262);        // address there, race cut
+  const std::vector<uint8_t> cutJoin(join.begin(), join.begin() + 262);  // address there, race cut
   HandleDatagram(cutJoin, Ip("10.0.0.5"));
   EXPECT_TRUE(TFakeWorld::Lines.empty());
   EXPECT_EQ(ClientTab.clients[1].time, 0);

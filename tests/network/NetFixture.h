@@ -54,23 +54,24 @@ struct TFakeWorld {
             [](int32_t x, int32_t y, int32_t type) {
               return type >= 0 && type < UnitTypeCount && x >= 0 && y >= 0 && x < 5120 && y < 5120;
             },
-        .CreateUnit = [](int32_t x, int32_t y, int32_t type,
-                         int32_t owner) { Created.push_back({x, y, type, owner}); },
-        .DamageUnit = [](int32_t id, int32_t amount) {
-          if (ThrowOnDamage) throw std::runtime_error("Range check error");
-          for (TFakeUnit& u : Units)
-            if (u.Id == id) {
-              u.HP -= amount;
-              return true;
-            }
-          return false;
-        },
+        .CreateUnit =
+            [](int32_t x, int32_t y, int32_t type, int32_t owner) {
+              Created.push_back({x, y, type, owner});
+            },
+        .DamageUnit =
+            [](int32_t id, int32_t amount) {
+              if (ThrowOnDamage) throw std::runtime_error("Range check error");
+              for (TFakeUnit& u : Units)
+                if (u.Id == id) {
+                  u.HP -= amount;
+                  return true;
+                }
+              return false;
+            },
         .SetPlayerId = [](int32_t id) { PlayerId = id; },
     };
   }
-  static bool HasLine(const std::string& line) {
-    return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
-  }
+  static bool HasLine(const std::string& line) { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
 };
 
 inline uint32_t Ip(const char* text) {

@@ -17,8 +17,8 @@
 
 #include "NetFixture.h"
 #include "base/FConsole.h"
-#include "world/FUnitLoad.h"
 #include "map/Fmap.h"
+#include "world/FUnitLoad.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ struct TTwoHosts {
     const std::string va = "zva" + id, vb = "zvb" + id;
     ok = Shell("ip netns add " + a) && Shell("ip netns add " + b) &&
          Shell("ip link add " + va + " type veth peer name " + vb) && Shell("ip link set " + va + " netns " + a) &&
-         Shell("ip link set " + vb + " netns " + b) && Shell("ip -n " + a + " addr add " + AddressA + "/24 dev " + va) &&
+         Shell("ip link set " + vb + " netns " + b) &&
+         Shell("ip -n " + a + " addr add " + AddressA + "/24 dev " + va) &&
          Shell("ip -n " + b + " addr add " + AddressB + "/24 dev " + vb) && Shell("ip -n " + a + " link set lo up") &&
          Shell("ip -n " + b + " link set lo up") && Shell("ip -n " + a + " link set " + va + " up") &&
          Shell("ip -n " + b + " link set " + vb + " up");
@@ -138,7 +139,8 @@ int ClientCount() {
   for (const std::string& l : HostLines) f << "line " << l << "\n";
   f << "ClientNumber " << ClientNumber << "\nPlayerId " << PlayerId << "\nclients " << ClientCount() << "\n";
   for (const auto& u : Units)
-    f << "unit " << u->Id << " owner " << u->Owner << " HP " << u->HP << " cell " << u->Cell.x << " " << u->Cell.y << "\n";
+    f << "unit " << u->Id << " owner " << u->Owner << " HP " << u->HP << " cell " << u->Cell.x << " " << u->Cell.y
+      << "\n";
   f << "console " << ConsoleLines[0] << "\n";
   f.close();
   _exit(done ? 0 : 2);
@@ -245,8 +247,9 @@ TEST(TwoHosts, JoinChatCreateDamageAndLeave) {
     EXPECT_NE(r->state.find("console Connection closed\n"), std::string::npos);  // the store saw it all too
   }
   // The leave request freed B's slot; A is alone in its table again.
-  EXPECT_TRUE(std::any_of(A.lines.begin(), A.lines.end(),
-                          [](const std::string& l) { return l.rfind("Client time ", 0) == 0 && l.ends_with(" destroyed"); }));
+  EXPECT_TRUE(std::any_of(A.lines.begin(), A.lines.end(), [](const std::string& l) {
+    return l.rfind("Client time ", 0) == 0 && l.ends_with(" destroyed");
+  }));
   EXPECT_NE(A.state.find("clients 1\n"), std::string::npos);
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "pathfinding/pathfinder_local.h"
 #include "map/Fmap.h"
+#include "pathfinding/pathfinder_local.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ Reference ReferenceFindPath(const Tmap& map, const Walker& unit, TgridPoint goal
   env.Bind(unit.id, unit.size);
   TpQueue open;
   // Through a comparator of its own the queue reads every total afresh.
-  open.Init(capacity, 8, [](Tnode**) {}, [](const Tnode* a, const Tnode* b) { return CompareNodes(a, b); });
+  open.Init(
+      capacity, 8, [](Tnode**) {}, [](const Tnode* a, const Tnode* b) { return CompareNodes(a, b); });
 
   Reference ref;
   const TgridPoint start = unit.cell;
@@ -197,7 +198,11 @@ class PathSearch : public ::testing::Test {
 };
 
 TEST_F(PathSearch, RoutesAreTheirTurningPoints) {
-  struct Case { const char* what; TgridPoint start, goal; std::vector<TgridPoint> route; };
+  struct Case {
+    const char* what;
+    TgridPoint start, goal;
+    std::vector<TgridPoint> route;
+  };
   const Case cases[] = {
       {"start is the goal", {10, 10}, {10, 10}, {}},
       {"straight along x", {10, 10}, {20, 10}, {{20, 10}}},
@@ -239,7 +244,10 @@ TEST_F(PathSearch, AroundAWall) {
 }
 
 TEST_F(PathSearch, NoCornerCutting) {
-  struct Case { const char* what; std::vector<TgridPoint> blocked; };
+  struct Case {
+    const char* what;
+    std::vector<TgridPoint> blocked;
+  };
   const Case cases[] = {
       {"both corners blocked", {{11, 10}, {10, 11}}},
       {"one corner blocked", {{11, 10}}},
@@ -258,8 +266,15 @@ TEST_F(PathSearch, NoCornerCutting) {
 }
 
 TEST_F(PathSearch, UnreachableGoalLeadsToTheNearestReachedCell) {
-  struct Rect { int32_t x0, y0, x1, y1; };
-  struct Case { const char* what; std::vector<Rect> walls; int32_t size; TgridPoint start, goal, end; };
+  struct Rect {
+    int32_t x0, y0, x1, y1;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Rect> walls;
+    int32_t size;
+    TgridPoint start, goal, end;
+  };
   const Case cases[] = {
       {"beyond a wall across the map", {{20, 0, 20, N - 1}}, 1, {10, 10}, {30, 12}, {19, 12}},
       {"on an occupied cell", {{25, 10, 25, 10}}, 1, {10, 10}, {25, 10}, {24, 10}},
@@ -295,7 +310,12 @@ TEST_F(PathSearch, NearestAmongEqualsIsTheFirstReached) {
 // cell as near the goal as any usable cell can be, instead of exploring the
 // whole reachable grid, and the route is the one the full search gives.
 TEST_F(PathSearch, AGoalThatCannotBeEnteredEndsTheSearchWhenNothingNearerCanCome) {
-  struct Case { const char* what; TgridPoint goal; bool blockGoal; int32_t most; };
+  struct Case {
+    const char* what;
+    TgridPoint goal;
+    bool blockGoal;
+    int32_t most;
+  };
   const Case cases[] = {
       {"a unit on the goal", {90, 70}, true, 2000},
       {"in the margin", {90, 2}, false, 2000},
@@ -324,7 +344,7 @@ TEST_F(PathSearch, AGoalThatCannotBeEnteredEndsTheSearchWhenNothingNearerCanCome
 }
 
 TEST_F(PathSearch, BigFootprintAvoidsOthersButNotItself) {
-  const Walker u = Place({20, 20}, 3);  // occupies 19..21 x 19..21
+  const Walker u = Place({20, 20}, 3);                // occupies 19..21 x 19..21
   EXPECT_TRUE(Same(Route(u, {30, 20}), {{30, 20}}));  // its own cells do not block it
 
   Block(23, 20);  // touches the footprint at (22, 20)
@@ -454,12 +474,13 @@ TEST(PathStages, WaypointQueueDropsTheStartAndWhatDoesNotFit) {
 // footprints on a large grid are only the widest, which leave a few usable
 // cells: narrower ones would make the step-by-step rules too slow there.
 int32_t AnySize(std::mt19937& rng, int32_t grid) {
-  static constexpr int32_t Edges[] = {INT32_MIN, INT32_MIN + 1, -12, -11, -10, -9, -8, -2, -1, 0, INT32_MAX - 10, INT32_MAX};
+  static constexpr int32_t Edges[] = {INT32_MIN, INT32_MIN + 1,  -12,      -11, -10, -9, -8, -2, -1,
+                                      0,         INT32_MAX - 10, INT32_MAX};
   auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
   switch (rng() % 5) {
     case 0: return Edges[rng() % std::size(Edges)];
     case 1: return in(-10, 0);
-    case 2: return in(1, 4);  // the game's own
+    case 2: return in(1, 4);                                                             // the game's own
     case 3: return grid <= 64 ? in(5, std::max(5, grid + 2)) : in(grid - 12, grid + 2);  // wide, up to no usable cell
     default: return static_cast<int32_t>(rng());
   }
@@ -474,14 +495,29 @@ int32_t AnySize(std::mt19937& rng, int32_t grid) {
 // early (never later).
 TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
   std::mt19937 rng(20261215);
-  struct Setting { int32_t width, height; double density; int32_t capacity; int searches; };
+  struct Setting {
+    int32_t width, height;
+    double density;
+    int32_t capacity;
+    int searches;
+  };
   const Setting settings[] = {
-      {N, N, 0.0, 12800, 16}, {N, N, 0.2, 12800, 24}, {N, N, 0.35, 12800, 24}, {N, N, 0.2, 16, 12},
+      {N, N, 0.0, 12800, 16},
+      {N, N, 0.2, 12800, 24},
+      {N, N, 0.35, 12800, 24},
+      {N, N, 0.2, 16, 12},
       {N, N, 0.1, 200, 12},
       // Smaller grids, where footprints from none to wider than the grid all
       // move or stop, and routes run along the edges.
-      {4, 4, 0.0, 2, 60}, {4, 4, 0.2, 16, 60}, {9, 5, 0.1, 5, 60}, {1, 7, 0.0, 0, 10}, {2, 2, 0.0, 4, 20},
-      {16, 16, 0.25, 32, 80}, {24, 13, 0.1, 312, 80}, {40, 40, 0.05, 200, 60}, {48, 33, 0.1, 198, 60},
+      {4, 4, 0.0, 2, 60},
+      {4, 4, 0.2, 16, 60},
+      {9, 5, 0.1, 5, 60},
+      {1, 7, 0.0, 0, 10},
+      {2, 2, 0.0, 4, 20},
+      {16, 16, 0.25, 32, 80},
+      {24, 13, 0.1, 312, 80},
+      {40, 40, 0.05, 200, 60},
+      {48, 33, 0.1, 198, 60},
   };
   for (const Setting& s : settings) {
     map_ = Grid(s.width, s.height);
@@ -492,7 +528,8 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
     std::unique_ptr<Tpathfinder> own;
     Tpathfinder* pf = &pf_;
     if (s.width != N || s.height != N) pf = (own = std::make_unique<Tpathfinder>(map_, s.width, s.height)).get();
-    pf->State().openQueue.Init(s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
+    pf->State().openQueue.Init(
+        s.capacity * 8, 1, [](Tnode**) {}, CompareNodes);
 
     auto in = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
     // Anywhere, or (one start in three) within 7 cells of an edge, where the
@@ -524,8 +561,8 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
       TgridPoint g{in(-10, s.width + 10), in(-10, s.height + 10)};
       if (k % 4 == 3) g.x = (rng() & 1) ? 429'450'000 : -429'450'000;  // costs near the 32-bit limit
       SCOPED_TRACE("grid " + std::to_string(s.width) + " x " + std::to_string(s.height) + " density " +
-                   std::to_string(s.density) + " size " + std::to_string(sz) + " from " + PointToStr(start) +
-                   " to " + PointToStr(g));
+                   std::to_string(s.density) + " size " + std::to_string(sz) + " from " + PointToStr(start) + " to " +
+                   PointToStr(g));
       Reference ref;
       try {
         ref = ReferenceFindPath(map_, u, g, s.capacity);
@@ -536,8 +573,10 @@ TEST_F(PathSearch, MatchesTheRulesOnRandomMaps) {
       }
       const std::vector<TgridPoint> route = Drain(pf->FindPath(u.id, u.size, u.cell, g));
       EXPECT_TRUE(Same(route, ref.route)) << "got " << Str(route) << "\nwant " << Str(ref.route);
-      if (SamePoint(ref.end, g)) EXPECT_EQ(pf->State().expanded, ref.expanded);
-      else EXPECT_LE(pf->State().expanded, ref.expanded);
+      if (SamePoint(ref.end, g))
+        EXPECT_EQ(pf->State().expanded, ref.expanded);
+      else
+        EXPECT_LE(pf->State().expanded, ref.expanded);
       ExpectWalkable(u, route);
       Unplace(u);
     }

@@ -22,28 +22,39 @@ TEST(GridPoint, ManhattanAndSamePoint) {
 }
 
 TEST(GridPoint, StepDirectionLeadsFromParentIntoNode) {
-  struct Case { TgridPoint node, parent, want; };
+  struct Case {
+    TgridPoint node, parent, want;
+  };
   const Case cases[] = {
-      {{4, 4}, {5, 3}, {-1, 1}},
-      {{4, 4}, {3, 5}, {1, -1}},
-      {{4, 4}, {4, 3}, {0, 1}},
-      {{4, 4}, {4, 4}, {0, 0}},
-      {{10, 0}, {2, 9}, {1, -1}},  // any distance gives a unit step
+      {{4, 4}, {5, 3}, {-1, 1}}, {{4, 4}, {3, 5}, {1, -1}},  {{4, 4}, {4, 3}, {0, 1}},
+      {{4, 4}, {4, 4}, {0, 0}},  {{10, 0}, {2, 9}, {1, -1}},  // any distance gives a unit step
   };
   for (const Case& c : cases) {
     const TgridPoint d = StepDirection(c.node, c.parent);
-    EXPECT_TRUE(SamePoint(d, c.want)) << PointToStr(c.node) << " from " << PointToStr(c.parent)
-                                      << " gave " << PointToStr(d);
+    EXPECT_TRUE(SamePoint(d, c.want)) << PointToStr(c.node) << " from " << PointToStr(c.parent) << " gave "
+                                      << PointToStr(d);
   }
 }
 
 TEST(GridPoint, InsideMarginKeepsHalfTheSpanFromEveryBorder) {
-  struct Case { TgridPoint p; uint32_t span; bool want; };
+  struct Case {
+    TgridPoint p;
+    uint32_t span;
+    bool want;
+  };
   const Case cases[] = {
-      {{5, 5}, 11, true},     {{314, 314}, 11, true},  {{4, 100}, 11, false},
-      {{315, 100}, 11, false}, {{100, 4}, 11, false},  {{100, 315}, 11, false},
-      {{7, 312}, 14, true},   {{6, 100}, 14, false},   {{313, 100}, 14, false},  // size 4: 7 cells
-      {{0, 0}, 0, true},      {{319, 319}, 0, true},   {{320, 0}, 0, false},
+      {{5, 5}, 11, true},
+      {{314, 314}, 11, true},
+      {{4, 100}, 11, false},
+      {{315, 100}, 11, false},
+      {{100, 4}, 11, false},
+      {{100, 315}, 11, false},
+      {{7, 312}, 14, true},
+      {{6, 100}, 14, false},
+      {{313, 100}, 14, false},  // size 4: 7 cells
+      {{0, 0}, 0, true},
+      {{319, 319}, 0, true},
+      {{320, 0}, 0, false},
       {{-1, 5}, 11, false},
       // The span is taken as unsigned: a negative footprint yields a huge margin.
       {{100, 100}, static_cast<uint32_t>(-2), false},

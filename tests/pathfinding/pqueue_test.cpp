@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <random>
 #include <stdexcept>
@@ -16,7 +16,8 @@ void NoRelease(Tnode**) {}
 // Nodes with the given totals; x holds the push position so ties can be told apart.
 std::deque<Tnode> MakeNodes(const std::vector<int32_t>& totals) {
   std::deque<Tnode> nodes;
-  for (size_t i = 0; i < totals.size(); ++i) nodes.push_back(Tnode{static_cast<int32_t>(i), 0, totals[i], 0, 0, -1, nullptr});
+  for (size_t i = 0; i < totals.size(); ++i)
+    nodes.push_back(Tnode{static_cast<int32_t>(i), 0, totals[i], 0, 0, -1, nullptr});
   return nodes;
 }
 
@@ -28,7 +29,11 @@ std::vector<int32_t> PopAllX(TpQueue& q) {
 }
 
 TEST(OpenQueue, SmallestTotalFirstWithTheHeapsTieBreaks) {
-  struct Case { const char* what; std::vector<int32_t> totals; std::vector<int32_t> order; };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> totals;
+    std::vector<int32_t> order;
+  };
   const Case cases[] = {
       {"plain order", {5, 3, 3, 1}, {3, 1, 2, 0}},
       // Equal to its parent, a new entry stays below it; after the root leaves,
@@ -154,11 +159,17 @@ TEST(OpenQueue, InitChecksTheGridProduct) {
 }
 
 TEST(SearchNode, UpdateCostsFromParentAndGoal) {
-  struct Case { TgridPoint at; bool hasParent; TgridPoint parentAt; int32_t parentCost; TgridPoint goal;
-                int32_t cost, estimate; };
+  struct Case {
+    TgridPoint at;
+    bool hasParent;
+    TgridPoint parentAt;
+    int32_t parentCost;
+    TgridPoint goal;
+    int32_t cost, estimate;
+  };
   const Case cases[] = {
       {{10, 10}, false, {}, 0, {13, 6}, 0, 35},
-      {{10, 10}, true, {9, 10}, 20, {10, 10}, 25, 0},   // straight along x
+      {{10, 10}, true, {9, 10}, 20, {10, 10}, 25, 0},    // straight along x
       {{10, 10}, true, {10, 11}, 20, {12, 10}, 25, 10},  // straight along y
       {{10, 10}, true, {9, 9}, 20, {0, 0}, 27, 100},     // diagonal
       {{10, 10}, true, {11, 9}, 0, {10, 20}, 7, 50},

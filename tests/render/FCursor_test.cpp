@@ -10,8 +10,8 @@ TEST(CursorCells, RectanglesOfTheEightByFourSheet) {
     float s0, s1, t0, t1;
   };
   const Case cases[] = {
-      {3, 3 / 8.f, 4 / 8.f, 0.75f, 1.f},  {1, 1 / 8.f, 2 / 8.f, 0.75f, 1.f}, {5, 5 / 8.f, 6 / 8.f, 0.75f, 1.f},
-      {8, 0.f, 1 / 8.f, 0.5f, 0.75f},     {15, 7 / 8.f, 1.f, 0.5f, 0.75f},
+      {3, 3 / 8.f, 4 / 8.f, 0.75f, 1.f}, {1, 1 / 8.f, 2 / 8.f, 0.75f, 1.f}, {5, 5 / 8.f, 6 / 8.f, 0.75f, 1.f},
+      {8, 0.f, 1 / 8.f, 0.5f, 0.75f},    {15, 7 / 8.f, 1.f, 0.5f, 0.75f},
   };
   for (const Case& c : cases) {
     const TCursorCell cell = CursorCell(c.k);

@@ -2,10 +2,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "assets/FTextures.h"
 #include "base/FFPS.h"
 #include "base/FLogs.h"
-#include "assets/FTextures.h"
 #include "input/FSelection.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -14,7 +15,6 @@
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(RenderTest, IdsOutsideTheirListsAreRangeErrors) {
   glRenderMode(GL_RENDER);
   m = CubeModel(1);
   EXPECT_THROW(DrawModel(m, false, 2, 0, 2560, 2560, 0), std::out_of_range);  // sequence 2
-  m.Geosets[0].Triangles.push_back({0, 1, 8});  // a vertex that does not exist
+  m.Geosets[0].Triangles.push_back({0, 1, 8});                                // a vertex that does not exist
   EXPECT_THROW(CheckDrawable(m), std::out_of_range);
   m = CubeModel(1);
   m.Geosets[0].TextureCoordinates.resize(7);
@@ -235,7 +235,7 @@ TEST_F(RenderTest, OverlappingUnitsGiveTwoHitsTheEarlierFirst) {
   CreateUnit(2568, 2600, UnitTypes[0], 1);
   CreateUnit(2568, 2584, UnitTypes[0], 1);
   for (auto& u : Units) u->Attributes.modelscale = 30;  // wide circles are drawn when hovered
-  ModelSet[ModelZergling] = CubeModel(1, 20);  // tall enough to overlap on screen
+  ModelSet[ModelZergling] = CubeModel(1, 20);           // tall enough to overlap on screen
   SetupView();
   const auto [x, y] = ScreenOf(2568, 2592, 10);
   Mouse.X = x;
@@ -288,7 +288,8 @@ TEST_F(RenderTest, ADrawnFrameLeavesNoGlError) {
   CreateUnit(2568, 2568, UnitTypes[0], 1);
   Units[0]->Selected = true;
   SetupView();
-  while (glGetError() != GL_NO_ERROR) {}
+  while (glGetError() != GL_NO_ERROR) {
+  }
   DrawScene(false);
   PickUnits();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -22,8 +22,8 @@ TEST_F(TerrainCullingTest, OnlyTilesInViewAreDrawn) {
     EXPECT_EQ(indices[k + 3], 4 * t + 3);
     seen.insert(t);
   }
-  const uint32_t centre = 80 * 40 + 40;   // holds the look-at point (2560, 2560)
-  const uint32_t behind = 80 * 40 + 15;   // y = 960..1024: behind the eye
+  const uint32_t centre = 80 * 40 + 40;  // holds the look-at point (2560, 2560)
+  const uint32_t behind = 80 * 40 + 15;  // y = 960..1024: behind the eye
   EXPECT_TRUE(seen.count(centre));
   EXPECT_FALSE(seen.count(behind));
   EXPECT_FALSE(seen.count(0));

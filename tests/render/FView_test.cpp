@@ -6,9 +6,9 @@
 #include <set>
 
 #include "base/FFPS.h"
-#include "display/FResolution.h"
 #include "base/FKeyState.h"
 #include "base/FPlatform.h"
+#include "display/FResolution.h"
 #include "render/FCursor.h"
 
 namespace {
@@ -46,8 +46,8 @@ TEST_F(CameraTest, ClampKeepsTheCentreInItsRectangleAndDerivesTheEye) {
     long double x, y, cx, cy;
   };
   const Case cases[] = {
-      {2560, 2560, 2560, 2560}, {0, 0, 1024, 832},     {5000, 5000, 4096, 4288},
-      {1024, 832, 1024, 832},   {4096, 4288, 4096, 4288}, {NAN, NAN, 1024, 832},  // NaN is "not >="
+      {2560, 2560, 2560, 2560},       {0, 0, 1024, 832},        {5000, 5000, 4096, 4288},
+      {1024, 832, 1024, 832},         {4096, 4288, 4096, 4288}, {NAN, NAN, 1024, 832},  // NaN is "not >="
       {1023.5L, 4288.5L, 1024, 4288},
   };
   for (const Case& c : cases) {
@@ -151,18 +151,17 @@ TEST(Frustum, PlanesFromAKnownProjectionClassifyPoints) {
   float P[16], M[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   Perspective(P, 90, 1, 1, 100);  // looking down -z, 45 degrees each side
   FrustumPlanes = FrustumFromMatrices(P, M);
-  for (const TPlane& p : FrustumPlanes)
-    EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-5f);
+  for (const TPlane& p : FrustumPlanes) EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-5f);
   struct Case {
     float x, y, z, r;
     bool in;
   };
   const Case cases[] = {
-      {0, 0, -10, 0, true},     {9, 0, -10, 0, true},    {11, 0, -10, 0, false},  // right
-      {-11, 0, -10, 0, false},  {0, 11, -10, 0, false},  {0, -11, -10, 0, false},
-      {0, 0, -101, 0, false},   {0, 0, -0.5f, 0, false},                            // far, near
-      {11, 0, -10, 1, true},    // straddles the right plane: visible
-      {0, 0, 5, 5.4f, false},   // behind the eye, radius not enough
+      {0, 0, -10, 0, true},    {9, 0, -10, 0, true},    {11, 0, -10, 0, false},  // right
+      {-11, 0, -10, 0, false}, {0, 11, -10, 0, false},  {0, -11, -10, 0, false},
+      {0, 0, -101, 0, false},  {0, 0, -0.5f, 0, false},  // far, near
+      {11, 0, -10, 1, true},                             // straddles the right plane: visible
+      {0, 0, 5, 5.4f, false},                            // behind the eye, radius not enough
   };
   for (const Case& c : cases)
     EXPECT_EQ(SphereInFrustum(c.x, c.y, c.z, c.r), c.in) << c.x << "," << c.y << "," << c.z << " r " << c.r;

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "assets/FTextures.h"
 #include "base/FFPS.h"
 #include "base/FLogs.h"
-#include "assets/FTextures.h"
+#include "map/Fmap.h"
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
@@ -17,7 +18,6 @@
 #include "support/GlContext.h"
 #include "tga/TgaWriter.h"
 #include "world/FUnitLoad.h"
-#include "map/Fmap.h"
 
 namespace {
 

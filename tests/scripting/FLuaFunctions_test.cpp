@@ -57,8 +57,10 @@ class LuaApiTest : public ScriptTest {
 
   // The value of one expression, as Global describes it ("none" for no value).
   std::string Eval(const std::string& expression) {
-    RunChunk("local function pack(...) return select('#', ...), ... end "
-             "local n, v = pack(" + expression + ") result = n == 0 and 'none' or v");
+    RunChunk(
+        "local function pack(...) return select('#', ...), ... end "
+        "local n, v = pack(" +
+        expression + ") result = n == 0 and 'none' or v");
     return Global("result");
   }
 };
@@ -277,14 +279,38 @@ TEST_F(LuaApiTest, IncludeRunsTheFileInTheSameState) {
 
 TEST_F(LuaApiTest, RegistrationOrder) {
   const std::vector<std::string> expected = {
-      "print",           "RunScript",          "include",           "SendChatMessage",
-      "SetServer",       "GetFPS",             "GetClipBoard",      "GetControlState",
-      "GetNbUnitSelect", "GetHP",              "GetMP",             "GetMaxHP",
-      "GetMaxMP",        "GetUnitNamebyID",    "GetUnitSelectedID", "GetPlayerID",
-      "GetUnitDefensebyID", "GetUnitDamagebyID", "GetUnitOrderbyID", "GetUnitEffectsCountbyID",
-      "GetUnitEffectID", "SetText",            "GetPath",           "SetPath",
-      "GetPath",         "SetVisible",         "IsVisible",         "GetText",
-      "GetWarning",      "GetAbilityName",     "GetOrderName",      "TakeHeldLines",
+      "print",
+      "RunScript",
+      "include",
+      "SendChatMessage",
+      "SetServer",
+      "GetFPS",
+      "GetClipBoard",
+      "GetControlState",
+      "GetNbUnitSelect",
+      "GetHP",
+      "GetMP",
+      "GetMaxHP",
+      "GetMaxMP",
+      "GetUnitNamebyID",
+      "GetUnitSelectedID",
+      "GetPlayerID",
+      "GetUnitDefensebyID",
+      "GetUnitDamagebyID",
+      "GetUnitOrderbyID",
+      "GetUnitEffectsCountbyID",
+      "GetUnitEffectID",
+      "SetText",
+      "GetPath",
+      "SetPath",
+      "GetPath",
+      "SetVisible",
+      "IsVisible",
+      "GetText",
+      "GetWarning",
+      "GetAbilityName",
+      "GetOrderName",
+      "TakeHeldLines",
   };
   std::vector<std::string> names;
   for (const TLuaFunction& f : LuaFunctions) names.push_back(f.Name);
@@ -347,12 +373,14 @@ TEST_F(LuaApiTest, TakeHeldLinesHandsOverWhatNoScriptHadOnce) {
   ReportError("Error: it failed");
   ConsoleAddLine("on the console");
   ConsoleAddLine("20 bytes sent to 127.0.0.1", TrafficLine);
-  RunChunk("held = TakeHeldLines() n = table.getn(held) "
-           "all = '' for i = 1, n do all = all .. held[i].level .. ':' .. held[i].text .. '|' end "
-           "again = table.getn(TakeHeldLines())");
+  RunChunk(
+      "held = TakeHeldLines() n = table.getn(held) "
+      "all = '' for i = 1, n do all = all .. held[i].level .. ':' .. held[i].text .. '|' end "
+      "again = table.getn(TakeHeldLines())");
   EXPECT_EQ(Global("n"), "number 5");
-  EXPECT_EQ(Global("all"), "string 0:chatter|1:a warning|2:Error: it failed|3:on the console|"
-                           "4:20 bytes sent to 127.0.0.1|");
+  EXPECT_EQ(Global("all"),
+            "string 0:chatter|1:a warning|2:Error: it failed|3:on the console|"
+            "4:20 bytes sent to 127.0.0.1|");
   EXPECT_EQ(Global("again"), "number 0");
 }
 
@@ -361,10 +389,17 @@ TEST_F(LuaApiTest, FindUnitRoundsAndRefusesWhatNoIntegerHolds) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::pair<double, const char*>> cases = {
-      {7, "Zergling"},        {6.5, nullptr},          {7.5, "Altar"},
-      {-0.4, "Zero"},         {-2147483648.0, "Lowest"}, {-2147483648.4, "Lowest"},
-      {-2147483648.6, nullptr}, {2147483647.6, nullptr}, {nan, nullptr},
-      {inf, nullptr},         {-inf, nullptr},
+      {7, "Zergling"},
+      {6.5, nullptr},
+      {7.5, "Altar"},
+      {-0.4, "Zero"},
+      {-2147483648.0, "Lowest"},
+      {-2147483648.4, "Lowest"},
+      {-2147483648.6, nullptr},
+      {2147483647.6, nullptr},
+      {nan, nullptr},
+      {inf, nullptr},
+      {-inf, nullptr},
   };
   for (const auto& [id, name] : cases) {
     const std::optional<TScriptUnit> u = FindUnit(id);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/FBuild.h"
-#include "base/FLogs.h"
 #include "base/FConsole.h"
+#include "base/FLogs.h"
 #include "scripting/FLua.h"
 #include "scripting/FScriptWorld.h"
 #include "scripting/ScriptFixture.h"

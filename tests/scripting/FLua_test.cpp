@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/FBuild.h"
-#include "base/FLogs.h"
 #include "base/FConsole.h"
+#include "base/FLogs.h"
 #include "scripting/ScriptFixture.h"
 #include "support/TempDir.h"
 
@@ -188,8 +188,7 @@ TEST_F(ScriptTest, ScriptFilesReportEachFailureWithErrorInFront) {
       {"Interface/ok.lua", {"Loading Interface/ok.lua"}},
       {"Interface\\ok.lua", {"Loading Interface\\ok.lua"}},  // folders written with backslashes
       {"Interface/none.lua", {"Loading Interface/none.lua", "Error: File `Interface/none.lua` does not exist"}},
-      {"Interface/bad.lua",
-       {"Loading Interface/bad.lua", "Error: Interface/bad.lua:1: unexpected symbol near '='"}},
+      {"Interface/bad.lua", {"Loading Interface/bad.lua", "Error: Interface/bad.lua:1: unexpected symbol near '='"}},
       {"Interface/fails.lua", {"Loading Interface/fails.lua", "Error: Interface/fails.lua:2: boom"}},
       {"Interface/dir.lua", {"Loading Interface/dir.lua", "Error: cannot read Interface/dir.lua: Is a directory"}},
       {"Interface/hash.lua", {"Loading Interface/hash.lua", "Error: Interface/hash.lua:3: three"}},
@@ -229,7 +228,8 @@ TEST_F(ScriptTest, AddLineGetsTheLevelSecond) {
   RunScriptFile("none.lua");
   ConsoleAddLine("on the console");
   ConsoleAddLine("20 bytes sent to 127.0.0.1", TrafficLine);
-  const std::string log = LiteBuild ? "" : "0:chatter|1:careful|2:failed|0:Loading none.lua|2:Error: File `none.lua` does not exist|";
+  const std::string log =
+      LiteBuild ? "" : "0:chatter|1:careful|2:failed|0:Loading none.lua|2:Error: File `none.lua` does not exist|";
   EXPECT_EQ(Global("got"), "string " + log + "3:on the console|4:20 bytes sent to 127.0.0.1|");
 }
 

@@ -142,9 +142,7 @@ class ScriptTest : public ::testing::Test {
   }
 
   // An "AddLine" that keeps every line it gets in the global table "lines".
-  static void RecordLines() {
-    RunChunk("lines = {} function AddLine(t) table.insert(lines, t) end");
-  }
+  static void RecordLines() { RunChunk("lines = {} function AddLine(t) table.insert(lines, t) end"); }
   // The lines "AddLine" got, in order.
   static std::vector<std::string> RecordedLines() {
     std::vector<std::string> out;

@@ -1,9 +1,9 @@
 // A hidden window with the game's rendering context, for tests that need real
 // OpenGL (run under Xvfb). Sets ModelFrame and ViewportSize like the shell does.
 #pragma once
-#include <SDL2/SDL.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>

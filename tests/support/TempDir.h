@@ -1,11 +1,11 @@
 // A fresh temporary directory that is the working directory for the life of
 // the object (the game reads and writes paths relative to it).
 #pragma once
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 struct TempWorkDir {
   std::filesystem::path previous = std::filesystem::current_path();

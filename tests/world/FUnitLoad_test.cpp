@@ -12,8 +12,10 @@ namespace {
 
 std::string AbilityXml(const std::string& name, const std::string& extra = "", const std::string& duration = "10",
                        bool withEffect = true) {
-  std::string s = "<ability><name>" + name + "</name><id>1</id><target>Friendly</target><range>5</range>"
-                  "<duration>" + duration + "</duration><cost>10</cost>" + extra;
+  std::string s = "<ability><name>" + name +
+                  "</name><id>1</id><target>Friendly</target><range>5</range>"
+                  "<duration>" +
+                  duration + "</duration><cost>10</cost>" + extra;
   if (withEffect)
     s += "<effect><hp>1</hp><attack>2</attack><defense>3</defense><damage>4</damage><speed>5</speed></effect>";
   return s + "</ability>";
@@ -23,10 +25,10 @@ std::string AbilityXml(const std::string& name, const std::string& extra = "", c
 std::string UnitXml(const std::string& name, const std::map<std::string, std::string>& over = {},
                     const std::string& extra = "") {
   std::map<std::string, std::string> f = {
-      {"id", "3"},        {"model", "zergling.mdx"}, {"modelscale", "6"}, {"type", "Infantry"},
-      {"size", "1"},      {"damage", "10"},          {"speed", "5"},      {"hp", "100"},
-      {"mp", "50"},       {"hpregen", "1"},          {"mpregen", "2"},    {"atk_speed", "1"},
-      {"defense", "1"},   {"repairer", "true"},      {"isbuilding", "false"}, {"buildingtime", "0"}};
+      {"id", "3"},      {"model", "zergling.mdx"}, {"modelscale", "6"},     {"type", "Infantry"},
+      {"size", "1"},    {"damage", "10"},          {"speed", "5"},          {"hp", "100"},
+      {"mp", "50"},     {"hpregen", "1"},          {"mpregen", "2"},        {"atk_speed", "1"},
+      {"defense", "1"}, {"repairer", "true"},      {"isbuilding", "false"}, {"buildingtime", "0"}};
   for (auto& [k, v] : over) f[k] = v;
   std::string s = "<unite><name>" + name + "</name>";
   for (auto& [k, v] : f)
@@ -36,7 +38,9 @@ std::string UnitXml(const std::string& name, const std::map<std::string, std::st
 
 class LoaderTest : public WorldTest {
  protected:
-  void WriteAbilities(const std::string& body) { WriteFileBytes("Data/abilities.xml", "<abilities>" + body + "</abilities>"); }
+  void WriteAbilities(const std::string& body) {
+    WriteFileBytes("Data/abilities.xml", "<abilities>" + body + "</abilities>");
+  }
   void WriteUnits(const std::string& body) { WriteFileBytes("Data/units.xml", "<unites>" + body + "</unites>"); }
   static std::vector<std::string> AbilityNames() {
     std::vector<std::string> n;
@@ -147,7 +151,8 @@ TEST_F(LoaderTest, UnitEntriesThatFailAreDropped) {
   const Case cases[] = {
       {"missing number", UnitXml("A") + UnitXml("B", {{"hp", "<none>"}}) + UnitXml("C"), {"A", "C"}},
       {"bad boolean", UnitXml("A") + UnitXml("B", {{"repairer", "yes"}}) + UnitXml("C"), {"A", "C"}},
-      {"unknown spell", UnitXml("A") + UnitXml("B", {}, "<spells><spell>Nope</spell></spells>") + UnitXml("C"),
+      {"unknown spell",
+       UnitXml("A") + UnitXml("B", {}, "<spells><spell>Nope</spell></spells>") + UnitXml("C"),
        {"A", "C"}},
       {"missing texts are empty", UnitXml("A", {{"model", "<none>"}}), {"A"}},
       {"last dropped", UnitXml("A") + UnitXml("B", {{"buildingtime", ""}}), {"A", "B"}},
@@ -309,8 +314,6 @@ TEST_F(LoaderTest, SetUpWorldWithTheGameData) {
   EXPECT_GT(altar.size, 0);
 }
 
-TEST_F(LoaderTest, SetUpWorldStopsAtAMissingFile) {
-  EXPECT_THROW(SetUpWorld(1), std::runtime_error);
-}
+TEST_F(LoaderTest, SetUpWorldStopsAtAMissingFile) { EXPECT_THROW(SetUpWorld(1), std::runtime_error); }
 
 }  // namespace

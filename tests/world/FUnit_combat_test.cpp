@@ -60,8 +60,8 @@ TEST_F(CombatTest, ApplyDamage) {
     double after;
   };
   const Case cases[] = {
-      {10, 100, 10, true, 0},     {11, 100, 10, false, 1},   {80, 100, -50, false, 100},
-      {80, 150, -50, false, 100},  // healing stops at the type's hp, not MaxHP
+      {10, 100, 10, true, 0},     {11, 100, 10, false, 1},
+      {80, 100, -50, false, 100}, {80, 150, -50, false, 100},  // healing stops at the type's hp, not MaxHP
       {50, 100, 0, false, 50},    {10, 100, 25, true, -15},
   };
   for (const Case& c : cases) {

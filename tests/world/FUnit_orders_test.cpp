@@ -133,12 +133,12 @@ TEST_F(OrdersTest, TurningDirection) {
     bool negative;
   };
   const Case cases[] = {
-      {0, {50, 60}, Pi / 2, false},           // straight up: increasing
-      {0, {50, 40}, 3 * Pi / 2, false},       // straight down from 0: still increasing
-      {6.2, {60, 50}, 0, false},              // d >= pi
-      {3, {60, 50}, 0, true},                 // 0 < d < pi
-      {1, {40, 50}, Pi, false},               // behind, heading below pi/2
-      {2, {40, 50}, Pi, false},               // d < 0, heading >= pi/2
+      {0, {50, 60}, Pi / 2, false},                    // straight up: increasing
+      {0, {50, 40}, 3 * Pi / 2, false},                // straight down from 0: still increasing
+      {6.2, {60, 50}, 0, false},                       // d >= pi
+      {3, {60, 50}, 0, true},                          // 0 < d < pi
+      {1, {40, 50}, Pi, false},                        // behind, heading below pi/2
+      {2, {40, 50}, Pi, false},                        // d < 0, heading >= pi/2
       {0.5, {60, 49}, 2 * Pi - std::atan(0.1), true},  // target above 3pi/2
       {0, {40, 40}, 5 * Pi / 4, false},
       {0, {60, 60}, Pi / 4, false},
@@ -455,15 +455,15 @@ TEST_F(OrdersTest, TargetInReachByKindAndFootprint) {
     bool reach;
   };
   const Case cases[] = {
-      {1, 1, {51, 50}, OrderAttack, 0, true},   {1, 1, {51, 51}, OrderAttack, 0, true},
-      {1, 1, {52, 50}, OrderAttack, 1, false},  {1, 1, {52, 51}, OrderAttack, 1, false},
-      {3, 1, {52, 52}, OrderAttack, 0, true},   {3, 1, {53, 50}, OrderAttack, 1, false},
-      {1, 4, {53, 50}, OrderAttack, 0, true},   {1, 4, {48, 50}, OrderAttack, 0, true},
-      {1, 4, {47, 50}, OrderAttack, 1, false},  {1, 2, {49, 49}, OrderAttack, 0, true},
-      {1, 2, {52, 52}, OrderAttack, 0, true},   {1, 2, {48, 48}, OrderAttack, 1, false},
-      {1, 1, {70, 50}, OrderFollow, 19, true},  {1, 1, {71, 50}, OrderFollow, 20, false},
-      {1, 4, {55, 50}, OrderBuild, 2, true},    {1, 4, {56, 50}, OrderBuild, 3, false},
-      {1, 1, {53, 54}, OrderCast, 3, true},     {1, 1, {54, 54}, OrderCast, 3, false},
+      {1, 1, {51, 50}, OrderAttack, 0, true},  {1, 1, {51, 51}, OrderAttack, 0, true},
+      {1, 1, {52, 50}, OrderAttack, 1, false}, {1, 1, {52, 51}, OrderAttack, 1, false},
+      {3, 1, {52, 52}, OrderAttack, 0, true},  {3, 1, {53, 50}, OrderAttack, 1, false},
+      {1, 4, {53, 50}, OrderAttack, 0, true},  {1, 4, {48, 50}, OrderAttack, 0, true},
+      {1, 4, {47, 50}, OrderAttack, 1, false}, {1, 2, {49, 49}, OrderAttack, 0, true},
+      {1, 2, {52, 52}, OrderAttack, 0, true},  {1, 2, {48, 48}, OrderAttack, 1, false},
+      {1, 1, {70, 50}, OrderFollow, 19, true}, {1, 1, {71, 50}, OrderFollow, 20, false},
+      {1, 4, {55, 50}, OrderBuild, 2, true},   {1, 4, {56, 50}, OrderBuild, 3, false},
+      {1, 1, {53, 54}, OrderCast, 3, true},    {1, 1, {54, 54}, OrderCast, 3, false},
       {1, 1, {51, 50}, OrderMove, 0, false},
   };
   for (const Case& c : cases) {

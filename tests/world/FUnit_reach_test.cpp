@@ -113,7 +113,6 @@ class ReachTest : public WorldTest {
   }
 };
 
-
 // Failures of a table, counted, with the first few rows that failed.
 struct TFailures {
   int rows = 0;
@@ -160,9 +159,9 @@ TEST_F(ReachTest, AttackersStrikeFromEverySideAndDistance) {
               },
               10);
           const std::string grid = GridFault();
-          f.Row(struck && touching && grid.empty(),
-                row + (struck ? "" : std::string(": ") + struck.message()) + (touching ? "" : ": struck from afar") +
-                    (grid.empty() ? "" : ": " + grid));
+          f.Row(struck && touching && grid.empty(), row + (struck ? "" : std::string(": ") + struck.message()) +
+                                                        (touching ? "" : ": struck from afar") +
+                                                        (grid.empty() ? "" : ": " + grid));
         }
   EXPECT_TRUE(f.Verdict());
 }
@@ -230,9 +229,9 @@ TEST_F(ReachTest, WorkersFinishBuildingsFromEverySide) {
           RunUpdates(1);
           const bool idle = worker.CurrentOrder.Kind == OrderNone;
           const std::string grid = GridFault();
-          f.Row(finished && full && idle && grid.empty(),
-                std::string(w) + " at " + PointToStr(wc) + " on " + b + (finished ? "" : ": not finished") +
-                    (idle ? "" : ": still busy") + grid);
+          f.Row(finished && full && idle && grid.empty(), std::string(w) + " at " + PointToStr(wc) + " on " + b +
+                                                              (finished ? "" : ": not finished") +
+                                                              (idle ? "" : ": still busy") + grid);
         }
   EXPECT_TRUE(f.Verdict());
 }

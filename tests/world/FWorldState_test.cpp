@@ -54,12 +54,15 @@ class SharedWorldTest : public WorldTest {
     c.Player = u.Owner;
     c.Units = {u.Id, unit().Id, unit().Id};
     switch (random() % 10) {
-      case 0: case 1: case 2:
+      case 0:
+      case 1:
+      case 2:
         c.Kind = TCommandKind::Order;
         c.Cell = {120 + static_cast<int32_t>(random() % 80), 120 + static_cast<int32_t>(random() % 80)};
         c.Queue = random() % 2;
         break;
-      case 3: case 4:
+      case 3:
+      case 4:
         c.Kind = TCommandKind::Order;
         c.Target = unit().Id;
         break;
@@ -73,9 +76,7 @@ class SharedWorldTest : public WorldTest {
         c.Value = random() % 2 ? 6 : 4;
         c.Cell = {4 * (32 + static_cast<int32_t>(random() % 16)), 4 * (32 + static_cast<int32_t>(random() % 16))};
         break;
-      case 7:
-        c.Kind = TCommandKind::Delete;
-        break;
+      case 7: c.Kind = TCommandKind::Delete; break;
       case 8:
         c.Kind = TCommandKind::CreateUnit;
         c.Value = static_cast<int32_t>(random() % 4);
@@ -125,8 +126,7 @@ TEST_F(SharedWorldTest, CommandsRoundTripAsBytes) {
   EXPECT_EQ(d->second, bytes.size());
   EXPECT_EQ(EncodeCommand(d->first), bytes);
   // Every shorter prefix is refused; so are an unknown kind and too many units.
-  for (size_t n = 0; n < bytes.size(); ++n)
-    EXPECT_FALSE(DecodeCommand(std::span(bytes).first(n))) << n;
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(DecodeCommand(std::span(bytes).first(n))) << n;
   std::vector<uint8_t> bad = bytes;
   bad[0] = 0;
   EXPECT_FALSE(DecodeCommand(bad));

@@ -7,10 +7,10 @@
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "map/Fmap.h"
 #include "support/TempDir.h"
 #include "world/FUnitLoad.h"
 #include "world/FUnit_local.h"
-#include "map/Fmap.h"
 
 class WorldTest : public ::testing::Test {
  protected:

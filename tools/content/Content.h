@@ -27,7 +27,7 @@ std::vector<NamedModel> BuildModels();
 std::vector<NamedImage> BuildTextures();
 
 // Sequence intervals shared by the models: every model has these two.
-constexpr int kStandStart = 0, kStandEnd = 990;     // sequence 0
-constexpr int kSecondStart = 1000;                  // sequence 1 starts here
+constexpr int kStandStart = 0, kStandEnd = 990;  // sequence 0
+constexpr int kSecondStart = 1000;               // sequence 1 starts here
 
 }  // namespace content

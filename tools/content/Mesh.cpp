@@ -20,7 +20,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool Same(Vec3 a, Vec3 b) { return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f; }
+bool Same(Vec3 a, Vec3 b) {
+  return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
 
 // Drops repeated corners (cones and poles produce them).
 std::vector<Vec3> Clean(std::vector<Vec3> pts) {
@@ -94,29 +96,39 @@ Xform Xform::Translate(Vec3 t) {
 Xform Xform::RotateZ(float d) {
   Xform x;
   float c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
-  x.m[0][0] = c; x.m[0][1] = -s; x.m[1][0] = s; x.m[1][1] = c;
+  x.m[0][0] = c;
+  x.m[0][1] = -s;
+  x.m[1][0] = s;
+  x.m[1][1] = c;
   return x;
 }
 Xform Xform::RotateY(float d) {
   Xform x;
   float c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
-  x.m[0][0] = c; x.m[0][2] = s; x.m[2][0] = -s; x.m[2][2] = c;
+  x.m[0][0] = c;
+  x.m[0][2] = s;
+  x.m[2][0] = -s;
+  x.m[2][2] = c;
   return x;
 }
 Xform Xform::RotateX(float d) {
   Xform x;
   float c = std::cos(d * kPi / 180), s = std::sin(d * kPi / 180);
-  x.m[1][1] = c; x.m[1][2] = -s; x.m[2][1] = s; x.m[2][2] = c;
+  x.m[1][1] = c;
+  x.m[1][2] = -s;
+  x.m[2][1] = s;
+  x.m[2][2] = c;
   return x;
 }
 Xform Xform::Scale(Vec3 s) {
   Xform x;
-  x.m[0][0] = s.x; x.m[1][1] = s.y; x.m[2][2] = s.z;
+  x.m[0][0] = s.x;
+  x.m[1][1] = s.y;
+  x.m[2][2] = s.z;
   return x;
 }
 Vec3 Xform::Apply(Vec3 p) const {
-  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + t.x,
-          m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + t.y,
+  return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + t.x, m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + t.y,
           m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + t.z};
 }
 Xform Xform::Then(const Xform& n) const {
@@ -149,7 +161,8 @@ Mesh Ellipsoid(Vec3 c, Vec3 r, int segs, int rings, int s) {
   Mesh m;
   auto P = [&](int i, int j) {
     float th = kPi * float(i) / float(rings), ph = 2 * kPi * float(j % segs) / float(segs);
-    return Vec3{c.x + r.x * std::sin(th) * std::cos(ph), c.y + r.y * std::sin(th) * std::sin(ph), c.z + r.z * std::cos(th)};
+    return Vec3{c.x + r.x * std::sin(th) * std::cos(ph), c.y + r.y * std::sin(th) * std::sin(ph),
+                c.z + r.z * std::cos(th)};
   };
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segs; ++j) AddPoly(m, {P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1)}, s);
@@ -241,8 +254,10 @@ mdx::Geoset Bake(const Mesh& mesh, const Atlas& atlas, bool clipToPeriod) {
     std::vector<std::pair<std::vector<Corner>, std::pair<float, float>>> pieces;  // piece, its period origin
     float smin = 1e30f, smax = -1e30f, tmin = 1e30f, tmax = -1e30f;
     for (const Corner& c : corners) {
-      smin = std::min(smin, c.s); smax = std::max(smax, c.s);
-      tmin = std::min(tmin, c.t); tmax = std::max(tmax, c.t);
+      smin = std::min(smin, c.s);
+      smax = std::max(smax, c.s);
+      tmin = std::min(tmin, c.t);
+      tmax = std::max(tmax, c.t);
     }
     float scale = 1;
     if (clipToPeriod) {
@@ -334,7 +349,9 @@ float PeriodicNoise(float x, float y, int period, int octaves, unsigned seed) {
     float tx = fx - float(ix), ty = fy - float(iy);
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    auto H = [&](int a, int b) { return Hash(((a % lattice) + lattice) % lattice, ((b % lattice) + lattice) % lattice, seed + unsigned(o) * 977u); };
+    auto H = [&](int a, int b) {
+      return Hash(((a % lattice) + lattice) % lattice, ((b % lattice) + lattice) % lattice, seed + unsigned(o) * 977u);
+    };
     float v0 = H(ix, iy) + (H(ix + 1, iy) - H(ix, iy)) * tx;
     float v1 = H(ix, iy + 1) + (H(ix + 1, iy + 1) - H(ix, iy + 1)) * tx;
     sum += amp * (v0 + (v1 - v0) * ty);

@@ -151,8 +151,9 @@ Mesh ZerglingBody(float phase) {
     m.Append(Tube({{22, side * 3.2f, 8.5f + bob}, {27, side * 4.6f, 7.5f + bob}, {31, side * 1.8f, 6.8f + bob}},
                   {1.4f, 1.0f, 0}, 3, kClaw));
     // Blades sweeping back from the shoulders: the creature's outline from above.
-    m.Append(Tube({{8, side * 5, 19 + bob}, {2, side * 11, 27 + bob}, {-8, side * 15, 30 + bob}, {-17, side * 16, 27.5f + bob}},
-                  {2.0f, 1.6f, 1.0f, 0}, 3, kClaw));
+    m.Append(Tube(
+        {{8, side * 5, 19 + bob}, {2, side * 11, 27 + bob}, {-8, side * 15, 30 + bob}, {-17, side * 16, 27.5f + bob}},
+        {2.0f, 1.6f, 1.0f, 0}, 3, kClaw));
   }
   m.Append(Ellipsoid({26.5f, 0, 8.6f + bob}, {2.6f, 2.6f, 1.4f}, 4, 2, kMouth));
   // Tail, swaying with the stride.
@@ -160,7 +161,10 @@ Mesh ZerglingBody(float phase) {
                 {3.6f, 2.6f, 1.4f, 0}, 3, kHide));
 
   // Legs: diagonal pairs move together; a foot lifts while it swings forward.
-  struct Leg { float hipX, side, offset; bool front; };
+  struct Leg {
+    float hipX, side, offset;
+    bool front;
+  };
   const Leg legs[] = {{9, 1, 0, true}, {9, -1, kPi, true}, {-9, 1, kPi, false}, {-9, -1, 0, false}};
   for (const Leg& l : legs) {
     float p = phase + l.offset;
@@ -173,11 +177,16 @@ Mesh ZerglingBody(float phase) {
                     {3.2f, 2.2f, 1.4f}, 4, kHide));
       // Hooked claws.
       for (float toe : {-1.2f, 1.2f})
-        m.Append(Tube({{fx, s * 11 + toe, 2.5f + lift}, {fx + 3.5f, s * 11 + toe * 1.6f, 2 + lift}, {fx + 5.5f, s * 11 + toe * 1.8f, lift}},
+        m.Append(Tube({{fx, s * 11 + toe, 2.5f + lift},
+                       {fx + 3.5f, s * 11 + toe * 1.6f, 2 + lift},
+                       {fx + 5.5f, s * 11 + toe * 1.8f, lift}},
                       {1.1f, 0.8f, 0}, 3, kClaw));
     } else {
       float fx = -12 + reach;
-      m.Append(Tube({{l.hipX, s * 6.5f, 13 + bob}, {-4, s * 12.5f, 10 + bob}, {-13, s * 12, 5 + lift * 0.5f}, {fx, s * 11.5f, 1 + lift}},
+      m.Append(Tube({{l.hipX, s * 6.5f, 13 + bob},
+                     {-4, s * 12.5f, 10 + bob},
+                     {-13, s * 12, 5 + lift * 0.5f},
+                     {fx, s * 11.5f, 1 + lift}},
                     {3.8f, 2.8f, 1.6f, 1.2f}, 4, kHide));
       for (float toe : {-1.0f, 1.0f})
         m.Append(Tube({{fx, s * 11.5f + toe, 1 + lift}, {fx + 4, s * 11.5f + toe * 1.5f, lift}}, {0.9f, 0}, 3, kClaw));
@@ -189,8 +198,7 @@ Mesh ZerglingBody(float phase) {
 Mesh ZerglingSpines() {
   Mesh m;
   const float spines[][3] = {{-12, 0, 18.5f}, {-5, 0, 19.5f}, {2, 0, 20.5f}, {9, 0, 21.5f}};
-  for (const auto& s : spines)
-    m.Append(Tube({{s[0], s[1], s[2]}, {s[0] - 4, s[1], s[2] + 5}}, {1.8f, 0}, 4, 0));
+  for (const auto& s : spines) m.Append(Tube({{s[0], s[1], s[2]}, {s[0] - 4, s[1], s[2] + 5}}, {1.8f, 0}, 4, 0));
   return m;
 }
 
@@ -207,7 +215,8 @@ mdx::Model Zergling() {
                  OneLayer(mdx::FilterNone, 2)};
   Atlas atlas = ZerglingAtlas();
   m.geosets.push_back(WithMaterial(BakeFlat(ZerglingSpines(), {0.5f, 0.5f}), 2));
-  for (int k = 0; k < 4; ++k) m.geosets.push_back(WithMaterial(Bake(ZerglingBody(float(k) * kPi / 2), atlas, false), 0));
+  for (int k = 0; k < 4; ++k)
+    m.geosets.push_back(WithMaterial(Bake(ZerglingBody(float(k) * kPi / 2), atlas, false), 0));
   // Close to a world unit above the ground, clear of the terrain's depth
   // resolution (about 0.25 units at the camera's distance) and below the
   // selection circles (1.6).
@@ -278,7 +287,9 @@ Mesh AltarStructure() {
   return DropBottoms(m);
 }
 
-struct Fire { float x, y, z, size; };
+struct Fire {
+  float x, y, z, size;
+};
 const Fire kFires[] = {{0, -24, 28, 1.0f}, {-45, -45, 32, 0.55f}, {45, -45, 32, 0.55f}};
 
 // Crossed vertical quads; the flame texture holds four shapes side by side.
@@ -418,7 +429,11 @@ mdx::Model Flag() {
         return Vec3{x, 1.0f + 2.5f * std::sin(float(c) * 0.9f - float(k) * 2.1f) * float(c) / cols, -0.15f * x};
       };
       Vec3 p0 = wave(i), p1 = wave(i + 1);
-      cloth.Add({{p0.x + 1.2f, p0.y, 58 + p0.z}, {p0.x + 1.2f, p0.y, 40 + p0.z}, {p1.x + 1.2f, p1.y, 40 + p1.z}, {p1.x + 1.2f, p1.y, 58 + p1.z}}, 0);
+      cloth.Add({{p0.x + 1.2f, p0.y, 58 + p0.z},
+                 {p0.x + 1.2f, p0.y, 40 + p0.z},
+                 {p1.x + 1.2f, p1.y, 40 + p1.z},
+                 {p1.x + 1.2f, p1.y, 58 + p1.z}},
+                0);
     }
     m.geosets.push_back(WithMaterial(BakeFlat(cloth, {0.5f, 0.5f}), 1));
   }

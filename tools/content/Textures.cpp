@@ -22,7 +22,8 @@ float Smooth(float e0, float e1, float x) {
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
 Rgba Mix(Rgba a, Rgba b, float t) {
   t = Clamp01(t);
-  return {Byte(a.r + (b.r - a.r) * t), Byte(a.g + (b.g - a.g) * t), Byte(a.b + (b.b - a.b) * t), Byte(a.a + (b.a - a.a) * t)};
+  return {Byte(a.r + (b.r - a.r) * t), Byte(a.g + (b.g - a.g) * t), Byte(a.b + (b.b - a.b) * t),
+          Byte(a.a + (b.a - a.a) * t)};
 }
 Rgba Scale(Rgba c, float s) { return {Byte(c.r * s), Byte(c.g * s), Byte(c.b * s), c.a}; }
 
@@ -38,18 +39,22 @@ float Rand01(unsigned a, unsigned b) { return float(Hash(a, b) & 0xFFFF) / 65535
 
 Image ZerglingSkin() {
   Atlas a;
-  a.width = 256; a.height = 128; a.cell = 16;
-  return PaintAtlas(a, 6, [](int s, int x, int y) -> Rgba {
-    float n = PeriodicNoise(float(x), float(y), 14, 2, 11 + unsigned(s));
-    switch (s) {
-      case 0: return Mix({128, 68, 122}, {176, 110, 156}, n);         // hide
-      case 1: return Mix({72, 38, 68}, {128, 80, 112}, n * n * 1.6f);  // carapace
-      case 2: return Mix({170, 128, 112}, {205, 165, 140}, n);        // belly
-      case 3: return Mix({205, 190, 150}, {245, 236, 205}, n);        // claws
-      case 4: return Mix({255, 190, 30}, {255, 240, 120}, n);         // eyes
-      default: return Mix({90, 12, 24}, {140, 30, 40}, n);            // mouth
-    }
-  }, {4});
+  a.width = 256;
+  a.height = 128;
+  a.cell = 16;
+  return PaintAtlas(a, 6,
+                    [](int s, int x, int y) -> Rgba {
+                      float n = PeriodicNoise(float(x), float(y), 14, 2, 11 + unsigned(s));
+                      switch (s) {
+                        case 0: return Mix({128, 68, 122}, {176, 110, 156}, n);          // hide
+                        case 1: return Mix({72, 38, 68}, {128, 80, 112}, n * n * 1.6f);  // carapace
+                        case 2: return Mix({170, 128, 112}, {205, 165, 140}, n);         // belly
+                        case 3: return Mix({205, 190, 150}, {245, 236, 205}, n);         // claws
+                        case 4: return Mix({255, 190, 30}, {255, 240, 120}, n);          // eyes
+                        default: return Mix({90, 12, 24}, {140, 30, 40}, n);             // mouth
+                      }
+                    },
+                    {4});
 }
 
 Rgba Blocks(int x, int y, int rows, float noise, Rgba stone, Rgba mortar) {
@@ -65,32 +70,38 @@ Rgba Blocks(int x, int y, int rows, float noise, Rgba stone, Rgba mortar) {
 
 Image AltarSkin() {
   Atlas a;
-  a.width = 1024; a.height = 512; a.cell = 64;
-  return PaintAtlas(a, 7, [](int s, int x, int y) -> Rgba {
-    float n = PeriodicNoise(float(x), float(y), 62, 3, 31 + unsigned(s));
-    switch (s) {
-      case 0: return Blocks(x, y, 4, n, {104, 98, 92}, {58, 54, 50});     // dark stone
-      case 1: return Blocks(x, y, 8, n, {176, 150, 112}, {112, 96, 76});  // sandstone bricks
-      case 2: return Blocks(x, y, 4, n, {218, 212, 198}, {168, 160, 148}); // marble flags
-      case 3: return Mix({190, 140, 40}, {255, 215, 90}, n);              // gold
-      case 4: {                                                            // roof tiles
-        float fy = std::fmod(float(y), 7.75f) / 7.75f;
-        float col = std::fmod(float(x) + ((int(float(y) / 7.75f) % 2) ? 3.875f : 0), 7.75f) / 7.75f;
-        float shade = 0.7f + 0.3f * fy - 0.25f * Smooth(0.85f, 1.0f, std::fabs(col * 2 - 1));
-        return Scale(Mix({40, 64, 130}, {70, 104, 180}, n), shade);
-      }
-      case 5: {                                                            // door planks
-        float plank = std::fmod(float(x), 7.75f);
-        return Scale(Mix({70, 42, 24}, {110, 70, 40}, n), plank < 1.2f ? 0.5f : 1.0f);
-      }
-      default: return Mix({255, 110, 20}, {255, 200, 80}, n);             // embers
-    }
-  }, {6});
+  a.width = 1024;
+  a.height = 512;
+  a.cell = 64;
+  return PaintAtlas(a, 7,
+                    [](int s, int x, int y) -> Rgba {
+                      float n = PeriodicNoise(float(x), float(y), 62, 3, 31 + unsigned(s));
+                      switch (s) {
+                        case 0: return Blocks(x, y, 4, n, {104, 98, 92}, {58, 54, 50});       // dark stone
+                        case 1: return Blocks(x, y, 8, n, {176, 150, 112}, {112, 96, 76});    // sandstone bricks
+                        case 2: return Blocks(x, y, 4, n, {218, 212, 198}, {168, 160, 148});  // marble flags
+                        case 3: return Mix({190, 140, 40}, {255, 215, 90}, n);                // gold
+                        case 4: {                                                             // roof tiles
+                          float fy = std::fmod(float(y), 7.75f) / 7.75f;
+                          float col = std::fmod(float(x) + ((int(float(y) / 7.75f) % 2) ? 3.875f : 0), 7.75f) / 7.75f;
+                          float shade = 0.7f + 0.3f * fy - 0.25f * Smooth(0.85f, 1.0f, std::fabs(col * 2 - 1));
+                          return Scale(Mix({40, 64, 130}, {70, 104, 180}, n), shade);
+                        }
+                        case 5: {  // door planks
+                          float plank = std::fmod(float(x), 7.75f);
+                          return Scale(Mix({70, 42, 24}, {110, 70, 40}, n), plank < 1.2f ? 0.5f : 1.0f);
+                        }
+                        default: return Mix({255, 110, 20}, {255, 200, 80}, n);  // embers
+                      }
+                    },
+                    {6});
 }
 
 Image CrateSkin() {
   Atlas a;
-  a.width = 256; a.height = 64; a.cell = 16;
+  a.width = 256;
+  a.height = 64;
+  a.cell = 16;
   return PaintAtlas(a, 3, [](int s, int x, int y) -> Rgba {
     float n = PeriodicNoise(float(x), float(y), 14, 2, 51 + unsigned(s));
     if (s == 0) return Scale(Mix({150, 105, 60}, {185, 140, 85}, n), (y % 7) == 0 ? 0.6f : 1.0f);
@@ -101,7 +112,9 @@ Image CrateSkin() {
 
 Image FlagSkin() {
   Atlas a;
-  a.width = 256; a.height = 64; a.cell = 16;
+  a.width = 256;
+  a.height = 64;
+  a.cell = 16;
   return PaintAtlas(a, 2, [](int s, int x, int y) -> Rgba {
     float n = PeriodicNoise(float(x), float(y), 14, 2, 71 + unsigned(s));
     return s == 0 ? Mix({110, 74, 40}, {150, 104, 60}, n) : Mix({200, 150, 40}, {255, 215, 90}, n);
@@ -178,7 +191,10 @@ float LatticeNoise(float x, float y, int period, int lattice, float shift, unsig
   float tx = fx - float(ix), ty = fy - float(iy);
   tx = tx * tx * (3 - 2 * tx);
   ty = ty * ty * (3 - 2 * ty);
-  auto H = [&](int a, int b) { return Rand01(unsigned((a % lattice + lattice) % lattice) + seed * 131u, unsigned((b % lattice + lattice) % lattice) + seed); };
+  auto H = [&](int a, int b) {
+    return Rand01(unsigned((a % lattice + lattice) % lattice) + seed * 131u,
+                  unsigned((b % lattice + lattice) % lattice) + seed);
+  };
   float v0 = H(ix, iy) + (H(ix + 1, iy) - H(ix, iy)) * tx;
   float v1 = H(ix, iy + 1) + (H(ix + 1, iy + 1) - H(ix, iy + 1)) * tx;
   return v0 + (v1 - v0) * ty - 0.5f;
@@ -203,8 +219,10 @@ Image GrassAtlas() {
         for (int x = 0; x < cellSize; ++x) {
           float fx = float(x), fy = float(y);
           float edge = float(std::min({x, cellSize - 1 - x, y, cellSize - 1 - y}));
-          float g = 0.1f * LatticeNoise(fx, fy, cellSize, 11, 0.37f, 1) + 0.4f * LatticeNoise(fx, fy, cellSize, 19, 0.61f, 2) +
-                    0.45f * LatticeNoise(fx, fy, cellSize, 29, 0.23f, 3) + 0.4f * LatticeNoise(fx, fy, cellSize, 43, 0.79f, 4);
+          float g = 0.1f * LatticeNoise(fx, fy, cellSize, 11, 0.37f, 1) +
+                    0.4f * LatticeNoise(fx, fy, cellSize, 19, 0.61f, 2) +
+                    0.45f * LatticeNoise(fx, fy, cellSize, 29, 0.23f, 3) +
+                    0.4f * LatticeNoise(fx, fy, cellSize, 43, 0.79f, 4);
           float inner = Smooth(4, 24, edge);
           g += inner * (0.25f * LatticeNoise(fx, fy, cellSize, 3, 0.5f, 10 + cellSeed) +
                         0.15f * LatticeNoise(fx, fy, cellSize, 5, 0.3f, 20 + cellSeed));
@@ -245,7 +263,9 @@ Image GrassAtlas() {
 // t0 edge at the top of the screen, so cell pixel (sx, sy), sy counted from
 // the top of the drawn sprite, is texel row (3 - k / 8) * 32 + sy.
 
-struct Pt { float x, y; };
+struct Pt {
+  float x, y;
+};
 
 // Signed distance to a polygon's outline: negative inside.
 float PolyDistance(const std::vector<Pt>& poly, float x, float y) {
@@ -322,7 +342,8 @@ Image CursorSheet() {
     });
   // Cells 5-7: scroll arrow pointing to +x, tip at (32, 16), the point the
   // drawing rotates about; a bright band runs toward the tip.
-  const std::vector<Pt> scroll = {{31.6f, 16}, {18, 3.5f}, {18, 10.5f}, {3, 10.5f}, {3, 21.5f}, {18, 21.5f}, {18, 28.5f}};
+  const std::vector<Pt> scroll = {{31.6f, 16}, {18, 3.5f},  {18, 10.5f}, {3, 10.5f},
+                                  {3, 21.5f},  {18, 21.5f}, {18, 28.5f}};
   for (int f = 0; f < 3; ++f)
     PaintCell(sheet, 5 + f, [&](float x, float y) {
       float d = PolyDistance(scroll, x, y);
@@ -345,8 +366,10 @@ Image Panel() {
       float n = PeriodicNoise(float(x), float(y), 64, 3, 501);
       Rgba c = Mix({26, 26, 34, 255}, {44, 42, 54, 255}, n);
       c.a = 225;
-      if (edge < 4) c = Mix({150, 112, 40, 255}, {236, 196, 96, 255}, edge < 1 || edge > 2.5f ? 0.2f : 1.0f);
-      else if (edge < 6) c = Scale(c, 0.55f);
+      if (edge < 4)
+        c = Mix({150, 112, 40, 255}, {236, 196, 96, 255}, edge < 1 || edge > 2.5f ? 0.2f : 1.0f);
+      else if (edge < 6)
+        c = Scale(c, 0.55f);
       img.At(x, y) = c;
     }
   return img;

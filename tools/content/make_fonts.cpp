@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   }
   try {
     for (int size : {14, 16})
-      glf::WriteGlf(std::string(argv[1]) + "/Fonts/Thorndale" + std::to_string(size) + ".glf", glf::MakeFont(argv[2], size));
+      glf::WriteGlf(std::string(argv[1]) + "/Fonts/Thorndale" + std::to_string(size) + ".glf",
+                    glf::MakeFont(argv[2], size));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_fonts: %s\n", e.what());
     return 1;

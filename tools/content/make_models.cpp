@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    for (const content::NamedModel& m : content::BuildModels()) mdx::WriteMdx(std::string(argv[1]) + "/" + m.file, m.model);
+    for (const content::NamedModel& m : content::BuildModels())
+      mdx::WriteMdx(std::string(argv[1]) + "/" + m.file, m.model);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_models: %s\n", e.what());
     return 1;

@@ -17,7 +17,9 @@ namespace {
 
 using mdx::Vec3;
 
-struct Colour { float r, g, b, a; };
+struct Colour {
+  float r, g, b, a;
+};
 
 struct Target {
   int w, h;
@@ -37,7 +39,8 @@ Colour Sample(const tga::Image& img, float u, float v) {
   int x0 = int(std::floor(x)), y0 = int(std::floor(y));
   float fx = x - float(x0), fy = y - float(y0);
   auto at = [&](int xi, int yi) {
-    const tga::Rgba& p = img.At(((xi % img.width) + img.width) % img.width, ((yi % img.height) + img.height) % img.height);
+    const tga::Rgba& p =
+        img.At(((xi % img.width) + img.width) % img.width, ((yi % img.height) + img.height) % img.height);
     return Colour{p.r / 255.f, p.g / 255.f, p.b / 255.f, p.a / 255.f};
   };
   Colour a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
@@ -68,7 +71,10 @@ struct Camera {
   }
 };
 
-struct Vert { Vec3 p; float u, v; };
+struct Vert {
+  Vec3 p;
+  float u, v;
+};
 
 void Triangle(Target& t, const Camera& cam, const Vert (&v)[3], const tga::Image* tex, Colour colour, int filter) {
   std::array<float, 3> s[3];
@@ -113,8 +119,13 @@ float Visible(const mdx::Model& m, int g, int modelTime) {
     if (!a.hasAlphaTrack) return 0;
     const auto& k = a.alphaTrack.keys;
     int before = -1, after = -1;
-    for (size_t i = 0; i < k.size(); ++i) if (k[i].time <= modelTime) before = int(i);
-    for (size_t i = k.size(); i-- > 0;) if (k[i].time >= modelTime) after = int(i); else break;
+    for (size_t i = 0; i < k.size(); ++i)
+      if (k[i].time <= modelTime) before = int(i);
+    for (size_t i = k.size(); i-- > 0;)
+      if (k[i].time >= modelTime)
+        after = int(i);
+      else
+        break;
     if (before < 0 || after < 0) return 0;
     return k[size_t(before)].value;
   }
@@ -137,14 +148,19 @@ void DrawModel(Target& t, const Camera& cam, const mdx::Model& m, const std::map
       Vert v[3];
       for (int k = 0; k < 3; ++k) {
         const auto& p = gs.vertices[gs.indices[i + k]];
-        v[k] = {{at.x + p.x * scale, at.y + p.y * scale, at.z + p.z * scaleZ}, gs.uvs[gs.indices[i + k]].u, gs.uvs[gs.indices[i + k]].v};
+        v[k] = {{at.x + p.x * scale, at.y + p.y * scale, at.z + p.z * scaleZ},
+                gs.uvs[gs.indices[i + k]].u,
+                gs.uvs[gs.indices[i + k]].v};
       }
       if (colourMask) {
         Target tmp = t;
         Triangle(tmp, cam, v, tex, colour, layer.filterMode);
         for (size_t p = 0; p < t.px.size(); ++p) {
-          if (colourMask == 1) { t.px[p].g = tmp.px[p].g; t.px[p].b = tmp.px[p].b; }
-          else t.px[p].r = tmp.px[p].r;
+          if (colourMask == 1) {
+            t.px[p].g = tmp.px[p].g;
+            t.px[p].b = tmp.px[p].b;
+          } else
+            t.px[p].r = tmp.px[p].r;
           t.depth[p] = tmp.depth[p];
         }
       } else {
@@ -198,7 +214,8 @@ int main(int argc, char** argv) {
       mdx::Model m = models[2].model;
       float a = facings[k] * 3.14159265f / 180;
       for (auto& g : m.geosets)
-        for (auto& v : g.vertices) v = {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), v.z};
+        for (auto& v : g.vertices)
+          v = {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), v.z};
       DrawModel(t, cam, m, textures, 1, now + k * 170, at, 0.6f, 0.6f, 0);
       if (k < 2) DrawModel(t, cam, models[k == 0 ? 3 : 4].model, textures, 0, now, at, 0.6f, 1, k == 0 ? 1 : 2);
     }
@@ -208,7 +225,7 @@ int main(int argc, char** argv) {
         const Colour& c = t.px[size_t(y) * t.w + x];
         // Screen rows top first: the viewer used for the check shows the first row on top.
         out.At(x, y) = {uint8_t(std::clamp(c.r, 0.f, 1.f) * 255), uint8_t(std::clamp(c.g, 0.f, 1.f) * 255),
-                                  uint8_t(std::clamp(c.b, 0.f, 1.f) * 255), 255};
+                        uint8_t(std::clamp(c.b, 0.f, 1.f) * 255), 255};
       }
     tga::WriteTga(std::string(argv[1]) + "/preview_" + std::to_string(now) + ".tga", out, false);
   }

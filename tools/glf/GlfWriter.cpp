@@ -39,7 +39,8 @@ std::string EncodeGlf(const Font& f) {
   if (f.width <= 0 || f.height <= 0) throw std::invalid_argument("GLF texture sides must be positive");
   if (f.last < f.first || f.glyphs.size() != size_t(f.last - f.first + 1))
     throw std::invalid_argument("GLF glyph count differs from the character range");
-  if (f.image.size() != size_t(f.width) * f.height * 2) throw std::invalid_argument("GLF image size differs from width * height * 2");
+  if (f.image.size() != size_t(f.width) * f.height * 2)
+    throw std::invalid_argument("GLF image size differs from width * height * 2");
   std::string out;
   PutU32(out, 0);
   PutU32(out, static_cast<uint32_t>(f.width));
@@ -48,9 +49,12 @@ std::string EncodeGlf(const Font& f) {
   PutU32(out, static_cast<uint32_t>(f.last));
   PutU32(out, 0);
   for (const Glyph& g : f.glyphs) {
-    PutF32(out, g.dx); PutF32(out, g.dy);
-    PutF32(out, g.tx1); PutF32(out, g.ty1);
-    PutF32(out, g.tx2); PutF32(out, g.ty2);
+    PutF32(out, g.dx);
+    PutF32(out, g.dy);
+    PutF32(out, g.tx1);
+    PutF32(out, g.ty1);
+    PutF32(out, g.tx2);
+    PutF32(out, g.ty2);
   }
   out.append(reinterpret_cast<const char*>(f.image.data()), f.image.size());
   return out;
@@ -70,7 +74,8 @@ Font MakeFont(const std::string& fontFile, int pixelSize, int first, int last) {
   FtLibrary ft;
   if (FT_Init_FreeType(&ft.lib)) throw std::runtime_error("FreeType did not start");
   if (FT_New_Face(ft.lib, fontFile.c_str(), 0, &ft.face)) throw std::runtime_error("cannot load font " + fontFile);
-  if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize))) throw std::runtime_error("cannot size font " + fontFile);
+  if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)))
+    throw std::runtime_error("cannot size font " + fontFile);
 
   const int ascender = Ceil26(ft.face->size->metrics.ascender);
   const int descender = Ceil26(-ft.face->size->metrics.descender);
@@ -107,8 +112,14 @@ Font MakeFont(const std::string& fontFile, int pixelSize, int first, int last) {
     int x = pad, rows = 1;
     bool fits = true;
     for (const Rendered& r : chars) {
-      if (r.advance + pad > font.width) { fits = false; break; }
-      if (x + r.advance + pad > font.width) { x = pad; ++rows; }
+      if (r.advance + pad > font.width) {
+        fits = false;
+        break;
+      }
+      if (x + r.advance + pad > font.width) {
+        x = pad;
+        ++rows;
+      }
       x += r.advance + pad;
     }
     if (fits) {
@@ -124,7 +135,10 @@ Font MakeFont(const std::string& fontFile, int pixelSize, int first, int last) {
 
   int x = pad, y = pad;
   for (const Rendered& r : chars) {
-    if (x + r.advance + pad > font.width) { x = pad; y += lineHeight + pad; }
+    if (x + r.advance + pad > font.width) {
+      x = pad;
+      y += lineHeight + pad;
+    }
     // Copy the bitmap into the box at its bearing, clipped to the box.
     for (int by = 0; by < r.h; ++by) {
       int ty = y + ascender - r.top + by;

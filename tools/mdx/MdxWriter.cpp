@@ -32,15 +32,24 @@ class Out {
     std::memcpy(&v, &f, 4);
     U32(v);
   }
-  void V3(const Vec3& v) { F32(v.x); F32(v.y); F32(v.z); }
+  void V3(const Vec3& v) {
+    F32(v.x);
+    F32(v.y);
+    F32(v.z);
+  }
   void Tag(const char* tag) { bytes.append(tag, 4); }
   // A zero-padded text field of n bytes; the text must leave room for a zero.
   void Text(const std::string& s, size_t n, const char* what) {
-    if (s.size() >= n) throw std::invalid_argument(std::string(what) + " longer than " + std::to_string(n - 1) + " characters: " + s);
+    if (s.size() >= n)
+      throw std::invalid_argument(std::string(what) + " longer than " + std::to_string(n - 1) + " characters: " + s);
     bytes.append(s);
     bytes.append(n - s.size(), '\0');
   }
-  void Extent(const mdx::Extent& e) { F32(e.radius); V3(e.min); V3(e.max); }
+  void Extent(const mdx::Extent& e) {
+    F32(e.radius);
+    V3(e.min);
+    V3(e.max);
+  }
 
   // Placeholder for a size, filled by Close with the bytes written since.
   size_t Open() {
@@ -80,8 +89,7 @@ void Track(Out& o, const char* tag, const ScalarTrack& t, const std::string& whe
 
 void CheckModel(const Model& m) {
   Check(!m.sequences.empty() || m.geosetAnimations.empty(), "geoset animations without sequences");
-  for (const Sequence& s : m.sequences)
-    Check(s.start <= s.end, "sequence " + s.name + " ends before it starts");
+  for (const Sequence& s : m.sequences) Check(s.start <= s.end, "sequence " + s.name + " ends before it starts");
   for (const Material& mat : m.materials) {
     Check(!mat.layers.empty(), "material without layers");
     for (const Layer& l : mat.layers)
@@ -93,8 +101,10 @@ void CheckModel(const Model& m) {
     Check(b.objectId == int32_t(i), "bone object ids must count up from 0");
     Check(b.parentId == -1 || (b.parentId >= 0 && size_t(b.parentId) < m.bones.size() && b.parentId != b.objectId),
           "bone parent out of range");
-    Check(b.geosetId == -1 || (b.geosetId >= 0 && size_t(b.geosetId) < m.geosets.size()), "bone geoset id out of range");
-    Check(b.geosetAnimationId == -1 || (b.geosetAnimationId >= 0 && size_t(b.geosetAnimationId) < m.geosetAnimations.size()),
+    Check(b.geosetId == -1 || (b.geosetId >= 0 && size_t(b.geosetId) < m.geosets.size()),
+          "bone geoset id out of range");
+    Check(b.geosetAnimationId == -1 ||
+              (b.geosetAnimationId >= 0 && size_t(b.geosetAnimationId) < m.geosetAnimations.size()),
           "bone geoset animation id out of range");
   }
   for (size_t g = 0; g < m.geosets.size(); ++g) {
@@ -129,12 +139,18 @@ Extent ComputeExtent(const std::vector<Vec3>& points) {
   if (points.empty()) return e;
   e.min = e.max = points[0];
   for (const Vec3& p : points) {
-    e.min.x = std::min(e.min.x, p.x); e.min.y = std::min(e.min.y, p.y); e.min.z = std::min(e.min.z, p.z);
-    e.max.x = std::max(e.max.x, p.x); e.max.y = std::max(e.max.y, p.y); e.max.z = std::max(e.max.z, p.z);
+    e.min.x = std::min(e.min.x, p.x);
+    e.min.y = std::min(e.min.y, p.y);
+    e.min.z = std::min(e.min.z, p.z);
+    e.max.x = std::max(e.max.x, p.x);
+    e.max.y = std::max(e.max.y, p.y);
+    e.max.z = std::max(e.max.z, p.z);
   }
-  double cx = (double(e.min.x) + e.max.x) / 2, cy = (double(e.min.y) + e.max.y) / 2, cz = (double(e.min.z) + e.max.z) / 2;
+  double cx = (double(e.min.x) + e.max.x) / 2, cy = (double(e.min.y) + e.max.y) / 2,
+         cz = (double(e.min.z) + e.max.z) / 2;
   double r2 = 0;
-  for (const Vec3& p : points) r2 = std::max(r2, (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) + (p.z - cz) * (p.z - cz));
+  for (const Vec3& p : points)
+    r2 = std::max(r2, (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy) + (p.z - cz) * (p.z - cz));
   // Rounded up so the float radius still holds the farthest point.
   e.radius = std::nextafter(static_cast<float>(std::sqrt(r2)), INFINITY);
   return e;
@@ -276,7 +292,10 @@ std::string EncodeMdx(const Model& m) {
       o.U32(1);
       o.Tag("UVBS");
       o.U32(static_cast<uint32_t>(g.uvs.size()));
-      for (const Vec2& t : g.uvs) { o.F32(t.u); o.F32(t.v); }
+      for (const Vec2& t : g.uvs) {
+        o.F32(t.u);
+        o.F32(t.v);
+      }
       o.Close(gAt, true);
     }
     o.Close(at, false);
