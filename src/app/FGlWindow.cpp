@@ -16,6 +16,7 @@
 #include "input/FKeys.h"
 #include "input/FSelection.h"
 #include "interface/FInterfaceUtils.h"
+#include "network/FLockstep.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
@@ -91,7 +92,7 @@ void AppIdle() {
   TickFrameClock();  // 1.
   PollNetwork();     // 2. at most one datagram
   DrawFrame(false);  // 3.
-  UpdateGame();      // 4.
+  AdvanceWorld();    // 4. the world's update (in a shared game: the turns due)
 }
 
 void AppActivate() { ApplyDisplayMode(); }

@@ -13,6 +13,7 @@
 #include "base/FPlatform.h"
 #include "interface/FInterfaceUtils.h"
 #include "map/Fmap.h"
+#include "network/FLockstep.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 #include "render/FCursor.h"
@@ -27,6 +28,7 @@ bool FirstSelectedIs(const char* typeName) {
 }
 
 void Quit() {
+  LeaveSession();
   if constexpr (!LiteBuild) SendLeaveRequest(ServerAddress, OwnAddress);
   StopNetwork();
   RequestTermination();

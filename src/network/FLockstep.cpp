@@ -102,6 +102,7 @@ struct TMember {
   int32_t WorldTurn = 0;
   std::vector<bool> ChunkHeld;
   std::vector<int64_t> ChunkSent;
+  std::map<int32_t, uint64_t> Reported;  // its hashes at report turns, until compared
 };
 
 struct THost {
@@ -297,23 +298,45 @@ void HostCommands(TIn& in, TMember& m) {
   }
 }
 
+// Compares what the member reported with the host's own hash of that turn,
+// once both are known (a member may run a turn before its host does).
+void CompareHashes(TMember& m) {
+  for (auto it = m.Reported.begin(); it != m.Reported.end();) {
+    const auto own = S.Host.Hashes.find(it->first);
+    if (own == S.Host.Hashes.end()) {
+      // Not run here yet; a report older than every hash kept is dropped.
+      if (!S.Host.Hashes.empty() && it->first < S.Host.Hashes.begin()->first)
+        it = m.Reported.erase(it);
+      else
+        ++it;
+      continue;
+    }
+    const int32_t turn = it->first;
+    const bool same = own->second == it->second;
+    it = m.Reported.erase(it);
+    if (same) continue;
+    const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (Player #" +
+                             std::to_string(m.Player - 1) + "): sending the world again";
+    Console(line);
+    Log(line, 0);
+    for (const TMember& other : S.Host.Members) {
+      TOut o = Header(SessionDiverged, S.Id);
+      o.I32(turn);
+      o.I32(m.Player);
+      Send(other.Address, o);
+    }
+    SendWorldTo(m);
+    m.Reported.clear();
+    return;
+  }
+}
+
 void HostHash(TIn& in, TMember& m) {
   const int32_t turn = in.I32();
   const uint64_t hash = in.U64();
-  if (in.bad || !m.Joined) return;
-  const auto own = S.Host.Hashes.find(turn);
-  if (own == S.Host.Hashes.end() || own->second == hash) return;
-  const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (Player #" +
-                           std::to_string(m.Player - 1) + "): sending the world again";
-  Console(line);
-  Log(line, 0);
-  for (const TMember& other : S.Host.Members) {
-    TOut o = Header(SessionDiverged, S.Id);
-    o.I32(turn);
-    o.I32(m.Player);
-    Send(other.Address, o);
-  }
-  SendWorldTo(m);
+  if (in.bad || !m.Joined || m.Reported.size() >= MaxHashes) return;
+  m.Reported[turn] = hash;
+  CompareHashes(m);
 }
 
 // Closes the turn CommandDelay ahead with the pending commands that fit.
@@ -354,6 +377,8 @@ void HostSteps(int steps) {
     if (t % HashEvery == 0) {
       S.Host.Hashes[t] = h;
       while (S.Host.Hashes.size() > MaxHashes) S.Host.Hashes.erase(S.Host.Hashes.begin());
+      for (TMember& m : S.Host.Members)
+        if (m.Joined) CompareHashes(m);
     }
     S.StepDebt -= StepMs;
   }
@@ -720,3 +745,7 @@ void LeaveSession() {
 }
 
 void ResetSession() { BackToAlone(""); }
+
+void HostCommand(const TCommand& cmd) {
+  if (S.Role == TSessionRole::Host) S.Host.Pending.push_back(cmd);
+}

@@ -69,8 +69,7 @@ struct TSessionNet {
   void (*Send)(const std::string& address, std::span<const uint8_t> bytes);
   // A player-facing console line.
   void (*Console)(const std::string& text);
-  // The address of the host (the server this copy joined) and this copy's
-  // player number, from the basic protocol's state.
+  // The address of the host: the server this copy joined.
   std::string (*ServerAddress)();
   // The team of the client at that address in this copy's client table; 0
   // when it is not there.
@@ -107,6 +106,9 @@ void SessionClientLeft(const std::string& address);
 bool IsSessionMember(const std::string& address);
 // This copy quits: the members are told, or the host is left.
 void LeaveSession();
+// The host takes a command into the next turn it closes (a basic request from
+// a client, converted). Nothing unless this copy hosts a shared game.
+void HostCommand(const TCommand& cmd);
 
 // Back to a lone copy, forgetting any session (start-up, tests).
 void ResetSession();

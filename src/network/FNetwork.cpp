@@ -11,6 +11,7 @@
 #include "network/FNetWorld.h"
 
 uint16_t NetworkPort = 240;
+uint32_t NetworkBindAddress = 0;
 std::unique_ptr<TNetwork> Network;
 int NetworkSocket = -1;
 
@@ -49,7 +50,7 @@ std::unique_ptr<TNetwork> TNetwork::Create() {
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_port = htons(NetworkPort);
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_addr.s_addr = NetworkBindAddress;
   if (net->socketHandle < 0 || bind(net->socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     NetWorld.ConsoleLine("Error #3 :  Can't bind socket");
     ++errors;
@@ -112,6 +113,16 @@ void TNetwork::Close() {
   socketHandle = -1;
   NetworkSocket = -1;
   NetWorld.ConsoleLine("Connection closed");
+}
+
+void NetworkSendQuiet(const std::string& address, const uint8_t* data, std::size_t length) {
+  uint32_t destination = 0;
+  if (NetworkSocket < 0 || !ParseAddress(address, destination)) return;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(NetworkPort);
+  to.sin_addr.s_addr = destination;
+  sendto(NetworkSocket, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length) {

@@ -10,6 +10,9 @@
 // Every copy binds this port and sends to it. 240 in the game; tests pick a
 // free one (binding below 1024 needs root or cap_net_bind_service).
 extern uint16_t NetworkPort;
+// The local address bound, network byte order: any (0) in the game; tests
+// run several copies on one machine on 127.0.0.2, 127.0.0.3 ...
+extern uint32_t NetworkBindAddress;
 
 // Largest datagram taken; a longer one is dropped as if nothing were waiting.
 inline constexpr std::size_t MaxDatagramSize = 1024;
@@ -51,6 +54,10 @@ extern int NetworkSocket;
 
 // Sends through the network object; without one, reports the send error.
 void NetworkSendTo(const std::string& address, const uint8_t* data, std::size_t length);
+// Sends one datagram without a console line, failures included: the shared
+// game's turns and acknowledgements, many a second, which are sent again
+// when lost. Nothing without a socket or for an address that does not parse.
+void NetworkSendQuiet(const std::string& address, const uint8_t* data, std::size_t length);
 
 // Dotted IPv4 text to an address in network byte order; false if it does not parse.
 bool ParseAddress(const std::string& text, uint32_t& address);

@@ -33,9 +33,11 @@
 
 #include "base/FLogs.h"
 #include "base/FUtils.h"
+#include "network/FLockstep.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
+#include "world/FCommands.h"
 
 int32_t ClientNumber = 0;
 std::string ServerAddress = "127.0.0.1";
@@ -49,6 +51,23 @@ const TClientTableProtocol ClientTableProtocol{
     .ResetAddresses = ResetAddresses,
     .SendClientNumber = SendClientNumber,
 };
+
+namespace {
+int32_t TeamAt(const std::string& address) {
+  for (const TClient& c : ClientTab.clients)
+    if (c.time != 0 && c.IP == address) return c.team;
+  return 0;
+}
+}  // namespace
+
+const TSessionNet GameSessionNet{
+    .Send = [](const std::string& address,
+               std::span<const uint8_t> bytes) { NetworkSendQuiet(address, bytes.data(), bytes.size()); },
+    .Console = [](const std::string& text) { NetWorld.ConsoleLine(text); },
+    .ServerAddress = [] { return ServerAddress; },
+    .ClientTeam = TeamAt,
+};
+TSessionNet SessionNet = GameSessionNet;
 
 namespace {
 
@@ -87,6 +106,23 @@ void RelayToClients(const TDatagram& d) {
   ForEachClient([&](const std::string& address) { SendDatagram(address, d); });
 }
 
+// A host of a shared game relays unit creation and damage to the clients
+// outside it only (itself included in the game): the game gets them as a
+// command in its turns.
+void RelayWorldChange(const TDatagram& d, const TCommand& cmd) {
+  if (SessionRole() != TSessionRole::Host) {
+    RelayToClients(d);
+    return;
+  }
+  ForEachClient([&](const std::string& address) {
+    if (address != "127.0.0.1" && !IsSessionMember(address)) SendDatagram(address, d);
+  });
+  HostCommand(cmd);
+}
+
+// A member of a shared game changes its world through the turns only.
+bool WorldFromTurns() { return SessionRole() == TSessionRole::Member && InSharedGame(); }
+
 // The address a join or leave request carries, as an IPv4 address.
 bool CarriedAddress(std::span<const uint8_t> d, uint32_t& address) {
   return d.size() >= JoinAddressOffset + ShortStringSize &&
@@ -119,6 +155,7 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
         NetWorld.ConsoleLine("Player #" + std::to_string(m->ClientNumber) + " says : " + m->Text);
       break;
     case DamageRelay:
+      if (WorldFromTurns()) break;
       if (auto m = DecodeDamage(d); m && NetWorld.DamageUnit(m->UnitId, m->Amount))
         NetWorld.ConsoleLine("Unit " + std::to_string(m->UnitId) + " has lost " + std::to_string(m->Amount) + " HP");
       break;
@@ -129,7 +166,10 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       if (auto m = DecodeChat(d)) RelayChat(m->ClientNumber, m->Text);
       break;
     case LeaveRequest:
-      if (auto m = DecodeLeave(d)) RemoveClient(m->Address);
+      if (auto m = DecodeLeave(d)) {
+        RemoveClient(m->Address);
+        SessionClientLeft(m->Address);
+      }
       break;
     case CreateUnitRequest:
       if (auto m = DecodeCreateUnit(d)) RelayCreateUnit(m->X, m->Y, m->UnitType, m->Owner);
@@ -137,6 +177,7 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
     case CreateUnitRelay:
       // An unknown type or a footprint off the map is ignored: a peer must not
       // be able to raise errors in every copy.
+      if (WorldFromTurns()) break;
       if (auto m = DecodeCreateUnit(d); m && NetWorld.CanCreateUnit(m->X, m->Y, m->UnitType))
         NetWorld.CreateUnit(m->X, m->Y, m->UnitType, m->Owner);
       break;
@@ -145,6 +186,9 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       if (auto m = DecodeClientNumber(d); m && m->Slot != INT32_MAX) {
         ClientNumber = m->Slot;
         NetWorld.SetPlayerId(m->Slot + 1);
+        // From another copy: offer to share its world (a copy that speaks the
+        // nine kinds only never answers, and the game goes on as before).
+        if (ServerAddress != "127.0.0.1") SessionJoinedServer();
       }
       break;
     case DamageRequest:
@@ -292,10 +336,28 @@ void SendLeaveRequest(const std::string& serverAddress, const std::string& ownAd
 }
 
 void SendCreateUnitRequest(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
+  if (InSharedGame()) {
+    TCommand c;
+    c.Kind = TCommandKind::CreateUnit;
+    c.X = x;
+    c.Y = y;
+    c.Value = unitType;
+    c.Owner = owner;
+    SubmitCommand(c);
+    return;
+  }
   SendDatagram(ServerAddress, EncodeCreateUnit(CreateUnitRequest, {x, y, unitType, owner}));
 }
 
 void SendDamageRequest(int32_t unitId, int32_t amount) {
+  if (InSharedGame()) {
+    TCommand c;
+    c.Kind = TCommandKind::Damage;
+    c.Units = {unitId};
+    c.Value = amount;
+    SubmitCommand(c);
+    return;
+  }
   if constexpr (LiteBuild)
     SendDatagram("127.0.0.1", EncodeDamage(DamageRelay, {unitId, amount}));
   else
@@ -308,10 +370,22 @@ void RelayChat(int32_t clientNumber, const std::string& text) {
   RelayToClients(EncodeChat(ChatRelay, {clientNumber, text}));
 }
 
-void RelayDamage(int32_t unitId, int32_t amount) { RelayToClients(EncodeDamage(DamageRelay, {unitId, amount})); }
+void RelayDamage(int32_t unitId, int32_t amount) {
+  TCommand c;
+  c.Kind = TCommandKind::Damage;
+  c.Units = {unitId};
+  c.Value = amount;
+  RelayWorldChange(EncodeDamage(DamageRelay, {unitId, amount}), c);
+}
 
 void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
-  RelayToClients(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}));
+  TCommand c;
+  c.Kind = TCommandKind::CreateUnit;
+  c.X = x;
+  c.Y = y;
+  c.Value = unitType;
+  c.Owner = owner;
+  RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}), c);
 }
 
 bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
@@ -351,14 +425,33 @@ void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
 }
 
 int PollNetwork() {
-  uint32_t sender = 0;
-  const int32_t n = Network ? Network->Receive(ReceiveBuffer.data(), sender) : -1;
-  if (n < 0) return -1;
-  if (n == 0) {
-    NetWorld.ConsoleLine("Received zero");
-    return 0;
+  // The nine kinds: one datagram a pass. The shared game's kinds: as many as
+  // are waiting (up to a bound), since turns and acknowledgements come every
+  // frame from every member.
+  constexpr int MaxSessionDatagrams = 256;
+  bool handled = false;
+  for (int session = 0; session <= MaxSessionDatagrams; ++session) {
+    uint32_t sender = 0;
+    const int32_t n = Network ? Network->Receive(ReceiveBuffer.data(), sender) : -1;
+    if (n < 0) return handled ? 1 : -1;
+    if (n == 0) {
+      NetWorld.ConsoleLine("Received zero");
+      return 0;
+    }
+    const std::span<const uint8_t> d(ReceiveBuffer.data(), static_cast<std::size_t>(n));
+    const auto kind = DatagramKind(d);
+    if (!LiteBuild && kind && *kind >= FirstSessionKind && *kind <= LastSessionKind) {
+      try {
+        HandleSessionDatagram(d, AddressText(sender));
+      } catch (...) {
+        // a remote datagram never raises out of the poll
+      }
+      handled = true;
+      continue;
+    }
+    HandleDatagram(d, sender);
+    return 1;
   }
-  HandleDatagram(std::span<const uint8_t>(ReceiveBuffer.data(), static_cast<std::size_t>(n)), sender);
   return 1;
 }
 
@@ -381,4 +474,5 @@ void ResetNetwork() {
   ClientNumber = 0;
   ResetAddresses();
   ClientTab = TClientTab{};
+  ResetSession();
 }

@@ -17,7 +17,9 @@
 
 #include "NetFixture.h"
 #include "base/FConsole.h"
+#include "base/FFPS.h"
 #include "map/Fmap.h"
+#include "network/FLockstep.h"
 #include "world/FUnitLoad.h"
 
 namespace {
@@ -78,7 +80,12 @@ void SetUpHostWorld() {
   };
 }
 
-bool Saw(const std::string& line) { return std::find(HostLines.begin(), HostLines.end(), line) != HostLines.end(); }
+// A line of the network's, or of the world's console (in the shared game the
+// two copies form, damage is a command the world carries out and reports).
+bool Saw(const std::string& line) {
+  return std::find(HostLines.begin(), HostLines.end(), line) != HostLines.end() ||
+         std::find(ConsoleLines.begin(), ConsoleLines.end(), line) != ConsoleLines.end();
+}
 
 int ClientCount() {
   int n = 0;
@@ -93,6 +100,7 @@ int ClientCount() {
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(3);
   SetUpHostWorld();
   NetworkPort = 240;
+  StartFrameClock();
   StartNetwork();
   if (readyFd >= 0) {
     const char c = NetworkSocket >= 0 ? 'r' : 'x';
@@ -103,7 +111,10 @@ int ClientCount() {
   bool done = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!done && std::chrono::steady_clock::now() < deadline) {
-    if (PollNetwork() == -1) usleep(1000);  // the game polls once per frame; frames take time
+    // A frame: the clock, one poll, the world (the two copies share it).
+    TickFrameClock();
+    if (PollNetwork() == -1) usleep(1000);
+    AdvanceWorld();
     if (!joiner) {
       // A: chats once B has joined; ends once B has left and all was seen.
       if (step == 0 && ClientCount() == 2) {
@@ -137,6 +148,9 @@ int ClientCount() {
   StopNetwork();
   std::ofstream f(out);
   for (const std::string& l : HostLines) f << "line " << l << "\n";
+  // The world's own console lines (a shared game's damage report) too.
+  for (const std::string& l : ConsoleLines)
+    if (!l.empty() && std::find(HostLines.begin(), HostLines.end(), l) == HostLines.end()) f << "line " << l << "\n";
   f << "ClientNumber " << ClientNumber << "\nPlayerId " << PlayerId << "\nclients " << ClientCount() << "\n";
   for (const auto& u : Units)
     f << "unit " << u->Id << " owner " << u->Owner << " HP " << u->HP << " cell " << u->Cell.x << " " << u->Cell.y

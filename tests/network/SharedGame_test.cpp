@@ -1,0 +1,289 @@
+// Shared games between real copies: each copy is a child process with the
+// game's own world, definitions, endpoint, client table, frame poll and turn
+// runner, on its own loopback address (127.0.0.2, .3, .4: every 127.x.y.z is
+// this machine) and a port nobody holds. The host makes an army for three
+// players; the others join it and every copy's player gives orders to its own
+// units at random. Every copy logs its world hash at the report turns; the
+// test compares them turn by turn.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+
+#include "NetFixture.h"
+#include "base/FConsole.h"
+#include "base/FFPS.h"
+#include "base/FLogs.h"
+#include "map/Fmap.h"
+#include "network/FLockstep.h"
+#include "world/FCommands.h"
+#include "world/FUnit.h"
+#include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CopyAddress(int k) { return "127.0.0." + std::to_string(2 + k); }
+
+struct TCopyPlan {
+  int Index = 0;          // 0 hosts; the others join it
+  double JoinAt = 0;      // s after start
+  double Seconds = 10;    // how long the copy plays
+  double Loss = 0;        // share of the shared game's datagrams it drops on sending
+  double CorruptAt = -1;  // s: the copy damages its own world once (a divergence)
+  double QuitAt = -1;     // s: the copy quits with its leave request
+  bool Silent = false;    // with QuitAt: vanishes without a word
+};
+
+// -------------------------------------------------------------------------
+// Inside a child
+
+std::mt19937 LossRandom;
+double LossShare = 0;
+
+void LossySend(const std::string& address, std::span<const uint8_t> bytes) {
+  if (std::uniform_real_distribution<double>(0, 1)(LossRandom) < LossShare) return;
+  NetworkSendQuiet(address, bytes.data(), bytes.size());
+}
+
+// A command of this copy's player for its own units, as the mouse gives them.
+void PlayerCommand(std::mt19937& random) {
+  std::vector<int32_t> own, others;
+  for (const auto& u : Units)
+    if (!u->Attributes.isbuilding) (u->Owner == PlayerId ? own : others).push_back(u->Id);
+  if (own.empty()) return;
+  TCommand c;
+  c.Kind = TCommandKind::Order;
+  c.Player = PlayerId;
+  for (int i = 0; i < 4; ++i) c.Units.push_back(own[random() % own.size()]);
+  c.Queue = random() % 4 == 0;
+  if (!others.empty() && random() % 3 == 0) c.Target = others[random() % others.size()];
+  c.Cell = {140 + static_cast<int32_t>(random() % 40), 140 + static_cast<int32_t>(random() % 40)};
+  if (random() % 10 == 0) {
+    c.Kind = TCommandKind::Cast;
+    c.Units = {own[random() % own.size()]};
+    c.Target = c.Units[0];
+    c.Value = 0;
+  }
+  SubmitCommand(c);
+}
+
+[[noreturn]] void CopyMain(const TCopyPlan& plan, uint16_t port, const fs::path& dir) {
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  OpenLog();
+  LoadAbilities(ZABU_SOURCE_DIR "/game/Data/abilities.xml");
+  LoadUnitTypes(ZABU_SOURCE_DIR "/game/Data/units.xml");
+  ResetWorld();
+  InitMap(MapCells, MapCells);
+  CreatePathSearch(MapCells, MapCells);
+  PlayerId = 1;
+  NetWorld = GameNetWorld;
+  SessionNet = GameSessionNet;
+  SessionNet.Send = LossySend;
+  LossShare = plan.Loss;
+  LossRandom.seed(static_cast<uint32_t>(100 + plan.Index));
+  NetworkPort = port;
+  if (!ParseAddress(CopyAddress(plan.Index), NetworkBindAddress)) _exit(3);
+  StartFrameClock();
+  StartNetwork();
+  if (NetworkSocket < 0) _exit(4);
+  std::mt19937 random(static_cast<uint32_t>(7 + plan.Index));
+  if (plan.Index == 0) {
+    // The host's army: 90 creatures of three players in the middle of the map.
+    for (int i = 0; i < 90; ++i) {
+      const TUnitAttributes& t = UnitTypes[static_cast<size_t>(i % 4 == 3 ? 5 : i % 4)];
+      for (int tries = 0; tries < 100; ++tries) {
+        const int32_t x = 140 + static_cast<int32_t>(random() % 40), y = 140 + static_cast<int32_t>(random() % 40);
+        if (!CanPlace(t.size, x, y)) continue;
+        CreateUnit(x * 16 + 8, y * 16 + 8, t, 1 + i % 3);
+        break;
+      }
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  bool joined = false, corrupted = false;
+  double nextCommand = 1;
+  while (elapsed() < plan.Seconds) {
+    TickFrameClock();
+    PollNetwork();
+    AdvanceWorld();
+    if (plan.Index > 0 && !joined && elapsed() >= plan.JoinAt) {
+      ServerAddress = CopyAddress(0);
+      OwnAddress = CopyAddress(plan.Index);
+      SendJoinRequest(ServerAddress, OwnAddress);
+      joined = true;
+    }
+    if ((plan.Index == 0 || InSharedGame()) && elapsed() >= nextCommand) {
+      PlayerCommand(random);
+      nextCommand = elapsed() + 0.3 + (random() % 100) / 200.0;
+    }
+    if (!corrupted && plan.CorruptAt >= 0 && elapsed() >= plan.CorruptAt && !Units.empty()) {
+      Units.front()->HP -= 1;
+      WriteLog("Corrupted the world on purpose", 0);
+      corrupted = true;
+    }
+    if (plan.QuitAt >= 0 && elapsed() >= plan.QuitAt) {
+      if (!plan.Silent) {
+        LeaveSession();
+        SendLeaveRequest(ServerAddress, OwnAddress);
+      }
+      _exit(0);
+    }
+    usleep(3000);
+  }
+  // The console's last lines, for the test to read.
+  std::ofstream f("console.txt");
+  for (int i = ConsoleLineCount - 1; i >= 0; --i)
+    if (!ConsoleLines[static_cast<size_t>(i)].empty()) f << ConsoleLines[static_cast<size_t>(i)] << "\n";
+  f << "units " << Units.size() << "\n";
+  f.close();
+  _exit(0);
+}
+
+// -------------------------------------------------------------------------
+// In the test process
+
+struct TCopyResult {
+  std::map<int32_t, std::string> Hashes;  // turn -> hash, from the log
+  std::string Log, Console;
+};
+
+TCopyResult ReadCopy(const fs::path& dir) {
+  TCopyResult r;
+  std::ifstream log(dir / "Logs/log.txt");
+  std::stringstream all;
+  all << log.rdbuf();
+  r.Log = all.str();
+  static const std::regex line(R"(World hash at turn (\d+): ([0-9a-f]+))");
+  for (auto it = std::sregex_iterator(r.Log.begin(), r.Log.end(), line); it != std::sregex_iterator(); ++it)
+    r.Hashes[std::stoi((*it)[1])] = (*it)[2];
+  std::ifstream console(dir / "console.txt");
+  std::stringstream c;
+  c << console.rdbuf();
+  r.Console = c.str();
+  return r;
+}
+
+// Plays the copies to the end (bounded) and reads what each logged.
+std::vector<TCopyResult> Play(const std::vector<TCopyPlan>& plans) {
+  const uint16_t port = FreeUdpPort();
+  const fs::path root = fs::temp_directory_path() / ("zabu-shared-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  std::vector<pid_t> pids;
+  for (const TCopyPlan& p : plans) {
+    const pid_t pid = fork();
+    if (pid == 0) CopyMain(p, port, root / std::to_string(p.Index));
+    pids.push_back(pid);
+  }
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(plans[i].Seconds) + 60);
+    int status = 0;
+    while (waitpid(pids[i], &status, WNOHANG) != pids[i]) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pids[i], SIGKILL);
+        waitpid(pids[i], &status, 0);
+        ADD_FAILURE() << "copy " << i << " did not end";
+        break;
+      }
+      usleep(20000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << i << " status " << status;
+  }
+  std::vector<TCopyResult> results;
+  for (const TCopyPlan& p : plans) results.push_back(ReadCopy(root / std::to_string(p.Index)));
+  fs::remove_all(root);
+  return results;
+}
+
+// The turns both copies reported, and how many of them agree.
+std::pair<int, int> Compare(const TCopyResult& a, const TCopyResult& b, int32_t from = 0) {
+  int common = 0, equal = 0;
+  for (const auto& [turn, hash] : a.Hashes) {
+    if (turn < from) continue;
+    const auto it = b.Hashes.find(turn);
+    if (it == b.Hashes.end()) continue;
+    ++common;
+    equal += it->second == hash;
+  }
+  return {common, equal};
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The hashes a copy reported, for failure messages.
+std::string Hashes(const TCopyResult& r) {
+  std::string s;
+  for (const auto& [turn, hash] : r.Hashes) s += " " + std::to_string(turn) + ":" + hash.substr(0, 6);
+  return s;
+}
+
+TEST(SharedGame, TwoCopiesPlayOneBattle) {
+  const auto r = Play({{.Index = 0, .Seconds = 14}, {.Index = 1, .JoinAt = 1, .Seconds = 13}});
+  const auto [common, equal] = Compare(r[0], r[1]);
+  EXPECT_GE(common, 3) << r[1].Console;
+  EXPECT_EQ(equal, common);
+  EXPECT_TRUE(Has(r[1].Console, "Joined the shared game at turn ")) << r[1].Console;
+  EXPECT_TRUE(Has(r[0].Console, "Player #1 joined the shared game at turn ")) << r[0].Console;
+}
+
+TEST(SharedGame, ThreeCopiesWithLossAndANewcomer) {
+  const auto r = Play({{.Index = 0, .Seconds = 22, .Loss = 0.05},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 22, .Loss = 0.05},
+                       {.Index = 2, .JoinAt = 8, .Seconds = 22, .Loss = 0.05}});
+  for (int k = 1; k <= 2; ++k) {
+    const auto [common, equal] = Compare(r[0], r[static_cast<size_t>(k)]);
+    EXPECT_GE(common, 2) << "copy " << k << "\n" << r[static_cast<size_t>(k)].Console;
+    EXPECT_EQ(equal, common) << "copy " << k << "\nhost:" << Hashes(r[0])
+                             << "\ncopy:" << Hashes(r[static_cast<size_t>(k)]);
+  }
+  EXPECT_TRUE(Has(r[2].Console, "Joined the shared game at turn ")) << r[2].Console;
+}
+
+// A copy whose world differs is told, and the host's world repairs it: every
+// hash after the repair agrees again.
+TEST(SharedGame, ADivergenceIsSaidAndRepaired) {
+  const auto r = Play({{.Index = 0, .Seconds = 16}, {.Index = 1, .JoinAt = 1, .Seconds = 15, .CorruptAt = 5}});
+  EXPECT_TRUE(Has(r[0].Log, "The game has diverged at turn "))
+      << r[0].Console << "\nhost:" << Hashes(r[0]) << "\ncopy:" << Hashes(r[1]);
+  EXPECT_TRUE(Has(r[1].Console, "The game has diverged at turn ")) << r[1].Console;
+  EXPECT_TRUE(Has(r[1].Console, "The host's world replaces this copy's again at turn ")) << r[1].Console;
+  // The last reported turns agree.
+  ASSERT_FALSE(r[1].Hashes.empty());
+  const int32_t last = r[1].Hashes.rbegin()->first;
+  ASSERT_TRUE(r[0].Hashes.count(last));
+  EXPECT_EQ(r[0].Hashes.at(last), r[1].Hashes.at(last));
+}
+
+// A member that leaves is dropped at once; one that vanishes after 10 s, and
+// the host never waits for it for good.
+TEST(SharedGame, MembersThatLeaveOrVanish) {
+  const auto r = Play({{.Index = 0, .Seconds = 20},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 20, .QuitAt = 4},
+                       {.Index = 2, .JoinAt = 2, .Seconds = 20, .QuitAt = 4, .Silent = true}});
+  EXPECT_TRUE(Has(r[0].Console, "Player #1 left the shared game")) << r[0].Console;
+  EXPECT_TRUE(Has(r[0].Console, "Player #2 is silent: dropped from the shared game")) << r[0].Console;
+  // The host waited for the silent one until it dropped it, then ran on: it
+  // reached turn 500 (8 s of turns) though it waited 10 s of its 20.
+  ASSERT_FALSE(r[0].Hashes.empty());
+  EXPECT_GE(r[0].Hashes.rbegin()->first, 500) << Hashes(r[0]) << "\n" << r[0].Console;
+}
+
+// A host that vanishes: its member plays on alone after 10 s, world kept.
+TEST(SharedGame, AMemberWhoseHostVanishesPlaysOnAlone) {
+  const auto r =
+      Play({{.Index = 0, .Seconds = 20, .QuitAt = 4, .Silent = true}, {.Index = 1, .JoinAt = 1, .Seconds = 18}});
+  EXPECT_TRUE(Has(r[1].Console, "The host is silent: this copy is its own host again, with its world")) << r[1].Console;
+  EXPECT_TRUE(Has(r[1].Console, "units ")) << r[1].Console;
+}
+
+}  // namespace
