@@ -1,19 +1,28 @@
 // libFuzzer harness: arbitrary datagrams into the network handler, with the
 // world set up, from the server's address, a client's, a stranger's, or the
 // address the datagram itself carries (so joins and leaves get through).
-//   input: byte 0 picks the sender, the rest (at most 1024 bytes) is the datagram
+// Datagrams of the shared game's kinds go to its handler, with this copy
+// alone, hosting a game the client at 10.0.0.2 is joining, or a member of
+// the game of the server at 10.0.0.1.
+//   input: byte 0 picks the sender (bits 0-1), the role (bits 2-3) and
+//   whether the session number is set right (bit 4); the rest (at most 1024
+//   bytes) is the datagram
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/FConsole.h"
 #include "map/Fmap.h"
+#include "network/FLockstep.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
 #include "network/FTransmit.h"
 #include "world/FUnitLoad.h"
+#include "world/FUnit_local.h"
+#include "world/FWorldState.h"
 
 namespace {
 
@@ -28,6 +37,7 @@ void SetUpOnce() {
     UnitTypes.push_back(t);
   }
   InitMap(MapCells, MapCells);
+  CreatePathSearch(MapCells, MapCells);  // a world received or a turn run may route units
 }
 
 // Back to the same start for every input: three units, a table of two.
@@ -71,6 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (datagram.size() > 4) ParseAddress(ReadShortString(datagram, 4), sender);
       break;
   }
-  HandleDatagram(datagram, sender);
+  const auto kind = DatagramKind(datagram);
+  if (!kind || *kind < FirstSessionKind || *kind > LastSessionKind) {
+    HandleDatagram(datagram, sender);
+    return 0;
+  }
+  ResetSession();
+  switch ((data[0] >> 2) % 3) {
+    case 1: HandleSessionDatagram(EncodeHello({.Digest = DefinitionsDigest()}), "10.0.0.2"); break;
+    case 2: SessionJoinedServer(); break;
+    default: break;
+  }
+  std::vector<uint8_t> d(datagram.begin(), datagram.end());
+  if ((data[0] & 16) && d.size() >= SessionHeaderSize)
+    for (int i = 0; i < 4; ++i) d[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(SessionId() >> (8 * i));
+  HandleSessionDatagram(d, AddressText(sender));
+  AdvanceWorld();
   return 0;
 }

@@ -1,91 +1,37 @@
 // Network layer: the socket, the client table and the protocol over them.
-// Shared games: the turn runner, the host's and the members' sides, and the
-// extension's datagrams.
-#include "network/FLockstep.h"
-
+// Shared games: the turn runner and the host's and the members' sides.
+//
+// [SECTION] Settings and state
+// [SECTION] Both sides
+// [SECTION] Host
+// [SECTION] Member
+// [SECTION] The game's side
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "network/FLockstep.h"
 #include "world/FUnitLoad.h"
 #include "world/FWorldState.h"
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Settings
+// [SECTION] Settings and state
 
-constexpr size_t ChunkBytes = 960;
 constexpr size_t TurnBytesLimit = MaxSessionDatagram - 24;  // the commands one turn may carry
 constexpr int64_t HelloInterval = 500;                      // ms between Hellos until the host answers
 constexpr int64_t HelloLimit = 5000;                        // ms without an answer: the host speaks the nine kinds only
 constexpr int64_t SendInterval = 30;                        // ms between a copy's regular sends to a peer
 constexpr int64_t ChunkResend = 150;                        // ms before a chunk not acknowledged goes again
-constexpr size_t ChunksPerSend = 24;
-constexpr int MaxStepsPerFrame = 20;  // catching up
-constexpr size_t MaxHashes = 16;      // own hashes the host keeps for comparison
-
-// ---------------------------------------------------------------------------
-// Bytes
-
-struct TOut {
-  std::vector<uint8_t> b;
-  void U8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-  void U16(uint32_t v) { Put(v, 2); }
-  void U32(uint32_t v) { Put(v, 4); }
-  void I32(int32_t v) { Put(static_cast<uint32_t>(v), 4); }
-  void U64(uint64_t v) { Put(v, 8); }
-  void Put(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void Bytes(std::span<const uint8_t> s) { b.insert(b.end(), s.begin(), s.end()); }
-};
-
-// A bounded cursor: reading past the end marks it bad and gives zeros.
-struct TIn {
-  std::span<const uint8_t> d;
-  size_t at = 0;
-  bool bad = false;
-  uint64_t Get(int n) {
-    if (bad || d.size() - at < static_cast<size_t>(n)) {
-      bad = true;
-      return 0;
-    }
-    uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v |= uint64_t{d[at + static_cast<size_t>(i)]} << (8 * i);
-    at += static_cast<size_t>(n);
-    return v;
-  }
-  uint32_t U8() { return static_cast<uint32_t>(Get(1)); }
-  uint32_t U16() { return static_cast<uint32_t>(Get(2)); }
-  uint32_t U32() { return static_cast<uint32_t>(Get(4)); }
-  int32_t I32() { return static_cast<int32_t>(static_cast<uint32_t>(Get(4))); }
-  uint64_t U64() { return Get(8); }
-  std::span<const uint8_t> Rest() { return bad ? std::span<const uint8_t>{} : d.subspan(at); }
-};
-
-TOut Header(int32_t kind, uint32_t session) {
-  TOut o;
-  o.I32(kind);
-  o.U32(session);
-  return o;
-}
-
-int64_t WallNow() { return FrameClock.Now; }
-
-std::string Hex(uint64_t v) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
-// ---------------------------------------------------------------------------
-// State
+constexpr size_t ChunksPerSend = 24;                        // chunks a host sends a newcomer per frame
+constexpr int MaxStepsPerFrame = 20;                        // steps a frame runs at most (catching up)
+constexpr size_t MaxHashes = 16;                            // hashes kept for comparison
+constexpr size_t MaxOutbox = 255;                           // a member's commands not yet taken by the host
 
 // A member as its host sees it.
 struct TMember {
@@ -116,14 +62,14 @@ struct THost {
 struct TMemberSide {
   std::string Host;
   int64_t LastHeard = 0;
-  int64_t HelloStart = -1;  // Hellos are being sent since then; -1 none
+  int64_t HelloStart = -1;  // Hellos are being sent since then; -1 once the host answered
   int64_t LastHello = 0;
   bool Loaded = false;      // the host's world is loaded: turns run
   bool EverLoaded = false;  // a world from the host was loaded once (the lone world is gone)
   std::map<int32_t, std::vector<TCommand>> Turns;
   int32_t Held = -1;
   std::deque<std::pair<uint32_t, TCommand>> Outbox;  // not yet taken by the host
-  uint32_t NextSeq = 0;
+  uint32_t NextSequence = 0;
   int64_t LastSend = -1000000;
   // The world being received.
   int32_t WorldTurn = -1;
@@ -145,25 +91,33 @@ struct TSession {
 
 TSession S;
 
+// ---------------------------------------------------------------------------
+// [SECTION] Both sides
+
+int64_t WallNow() { return FrameClock.Now; }
+
 void Console(const std::string& text) {
   if (SessionNet.Console) SessionNet.Console(text);
 }
-void Send(const std::string& address, const TOut& o) {
-  if (SessionNet.Send) SessionNet.Send(address, o.b);
+void Send(const std::string& address, const std::vector<uint8_t>& bytes) {
+  if (SessionNet.Send) SessionNet.Send(address, bytes);
 }
 
 // A log entry that cannot stop a turn half-way: a failure loses the entry.
-void Log(const std::string& line, int level) {
+void Log(const std::string& line) {
   try {
-    WriteLog(line, level);
+    WriteLog(line, 0);
   } catch (const std::exception&) {
   }
 }
 
-void LogHash(int32_t turn, uint64_t hash) { Log("World hash at turn " + std::to_string(turn) + ": " + Hex(hash), 0); }
+std::string Hex(uint64_t v) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
 
-// ---------------------------------------------------------------------------
-// Both sides
+std::string PlayerName(int32_t player) { return "Player #" + std::to_string(player - 1); }
 
 void SubmitShared(const TCommand& cmd);
 
@@ -183,18 +137,18 @@ void BackToAlone(const std::string& line) {
   SubmitCommand = [](const TCommand& cmd) { ApplyCommand(cmd, false); };
 }
 
-// Runs turn t with its commands; reports the hash at report turns.
+// Runs the next turn with its commands; the hash at report turns (else 0).
 uint64_t RunTurn(const std::vector<TCommand>& commands) {
   StepSharedWorld(commands);
   const int32_t t = S.NextTurn++;
   if (t % HashEvery != 0) return 0;
   const uint64_t h = WorldHash();
-  LogHash(t, h);
+  Log("World hash at turn " + std::to_string(t) + ": " + Hex(h));
   return h;
 }
 
 // ---------------------------------------------------------------------------
-// Host
+// [SECTION] Host
 
 TMember* MemberAt(const std::string& address) {
   for (TMember& m : S.Host.Members)
@@ -212,6 +166,7 @@ void SendWorldTo(TMember& m) {
   m.Joined = false;
   m.Held = m.WorldTurn - 1;
   m.Ran = m.WorldTurn - 1;
+  m.Reported.clear();
 }
 
 void StartHosting() {
@@ -223,75 +178,54 @@ void StartHosting() {
   Console("Hosting a shared game: every player's commands run here turn by turn");
 }
 
-void HostHello(TIn& in, const std::string& sender) {
-  const uint32_t version = in.U32();
-  TDigest digest{};
-  for (uint8_t& b : digest) b = static_cast<uint8_t>(in.U8());
-  if (in.bad) return;
+void HostHello(std::span<const uint8_t> d, const std::string& sender) {
+  const auto hello = DecodeHello(d);
+  if (!hello) return;
   const int32_t team = SessionNet.ClientTeam ? SessionNet.ClientTeam(sender) : 0;
-  if (team <= 0) return;  // joins first with the basic join request
-  const uint32_t reason = version != SessionVersion ? 2 : digest != DefinitionsDigest() ? 1 : 0;
+  if (team <= 0) return;  // a copy joins first with the basic join request
+  const uint32_t reason = hello->Version != SessionVersion ? 2 : hello->Digest != DefinitionsDigest() ? 1 : 0;
   if (reason) {
-    TOut o = Header(SessionRefuse, 0);
-    o.U32(reason);
-    Send(sender, o);
+    Send(sender, EncodeRefuse({reason}));
     return;
   }
   if (S.Role == TSessionRole::Member) return;  // a member hosts nobody
   if (S.Role == TSessionRole::Alone) StartHosting();
   TMember* m = MemberAt(sender);
   if (!m) {
-    S.Host.Members.push_back(TMember{});
+    S.Host.Members.push_back(TMember{.Address = sender, .Player = team});
     m = &S.Host.Members.back();
-    m->Address = sender;
-    m->Player = team;
   } else if (m->Joined) {
     return;  // a late duplicate
   }
   if (m->World.empty()) {
     SendWorldTo(*m);
-    Console("Player #" + std::to_string(team - 1) + " joins the shared game: sending the world (" +
-            std::to_string(Units.size()) + " units, " + std::to_string(m->World.size()) + " bytes)");
+    Console(PlayerName(team) + " joins the shared game: sending the world (" + std::to_string(Units.size()) +
+            " units, " + std::to_string(m->World.size()) + " bytes)");
   }
   m->LastHeard = WallNow();
 }
 
-void HostAck(TIn& in, TMember& m) {
-  const int32_t held = in.I32(), ran = in.I32(), worldTurn = in.I32();
-  const uint32_t chunks = in.U16(), bitmapBytes = in.U16();
-  if (in.bad) return;
-  if (!m.Joined && worldTurn == m.WorldTurn && chunks == m.ChunkHeld.size() && bitmapBytes == (chunks + 7) / 8) {
-    const std::span<const uint8_t> bitmap = in.Rest();
-    if (bitmap.size() >= bitmapBytes)
-      for (uint32_t i = 0; i < chunks; ++i)
-        if (bitmap[i / 8] & (1u << (i % 8))) m.ChunkHeld[i] = true;
-  }
-  // A member that has loaded the world it was sent says so with no chunks
-  // left to report and the turn before it held and run.
-  if (!m.Joined && worldTurn == m.WorldTurn && chunks == 0 && held >= m.WorldTurn - 1 && ran >= m.WorldTurn - 1) {
-    m.Joined = true;
-    m.World.clear();
-    Console("Player #" + std::to_string(m.Player - 1) + " joined the shared game at turn " +
-            std::to_string(m.WorldTurn));
+void HostAck(const TAck& a, TMember& m) {
+  if (!m.Joined && a.WorldTurn == m.WorldTurn) {
+    if (a.Chunks.size() == m.ChunkHeld.size())
+      for (size_t i = 0; i < a.Chunks.size(); ++i) m.ChunkHeld[i] = m.ChunkHeld[i] || a.Chunks[i];
+    // Loaded: no chunks left to report, and the turn before the world's held and run.
+    if (a.Chunks.empty() && a.Held >= m.WorldTurn - 1 && a.Ran >= m.WorldTurn - 1) {
+      m.Joined = true;
+      m.World.clear();
+      Console(PlayerName(m.Player) + " joined the shared game at turn " + std::to_string(m.WorldTurn));
+    }
   }
   if (m.Joined) {
-    m.Held = std::max(m.Held, held);
-    m.Ran = std::max(m.Ran, ran);
+    m.Held = std::max(m.Held, a.Held);
+    m.Ran = std::max(m.Ran, a.Ran);
   }
 }
 
-void HostCommands(TIn& in, TMember& m) {
-  const uint32_t first = in.U32();
-  const uint32_t count = in.U8();
-  in.Get(3);
-  if (in.bad) return;
-  std::span<const uint8_t> rest = in.Rest();
-  for (uint32_t k = 0; k < count; ++k) {
-    const auto cmd = DecodeCommand(rest);
-    if (!cmd) return;
-    rest = rest.subspan(cmd->second);
-    if (first + k != m.CommandsIn) continue;  // had it, or a gap: it comes again
-    TCommand c = cmd->first;
+void HostCommands(const TCommandBatch& b, TMember& m) {
+  for (size_t k = 0; k < b.Commands.size(); ++k) {
+    if (b.FirstSequence + k != m.CommandsIn) continue;  // had it, or a gap: it comes again
+    TCommand c = b.Commands[k];
     c.Player = m.Player;  // the player is the host's to say, not the member's
     S.Host.Pending.push_back(std::move(c));
     ++m.CommandsIn;
@@ -315,36 +249,28 @@ void CompareHashes(TMember& m) {
     const bool same = own->second == it->second;
     it = m.Reported.erase(it);
     if (same) continue;
-    const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (Player #" +
-                             std::to_string(m.Player - 1) + "): sending the world again";
+    const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (" + PlayerName(m.Player) +
+                             "): sending the world again";
     Console(line);
-    Log(line, 0);
-    for (const TMember& other : S.Host.Members) {
-      TOut o = Header(SessionDiverged, S.Id);
-      o.I32(turn);
-      o.I32(m.Player);
-      Send(other.Address, o);
-    }
+    Log(line);
+    for (const TMember& other : S.Host.Members) Send(other.Address, EncodeDivergence(S.Id, {turn, m.Player}));
     SendWorldTo(m);
-    m.Reported.clear();
     return;
   }
 }
 
-void HostHash(TIn& in, TMember& m) {
-  const int32_t turn = in.I32();
-  const uint64_t hash = in.U64();
-  if (in.bad || !m.Joined || m.Reported.size() >= MaxHashes) return;
-  m.Reported[turn] = hash;
+void HostHash(const THashReport& h, TMember& m) {
+  if (!m.Joined || m.Reported.size() >= MaxHashes) return;
+  m.Reported[h.Turn] = h.Hash;
   CompareHashes(m);
 }
 
 // Closes the turn CommandDelay ahead with the pending commands that fit.
 void CloseTurn() {
   std::vector<TCommand>& turn = S.Host.Turns[S.NextTurn + CommandDelay];
-  size_t bytes = 0;
+  size_t bytes = 1;
   while (!S.Host.Pending.empty() && turn.size() < 255) {
-    const size_t size = EncodeCommand(S.Host.Pending.front()).size() + 1;
+    const size_t size = EncodedTurnSize({S.Host.Pending.front()}) - 1;
     if (bytes + size > TurnBytesLimit) break;
     bytes += size;
     turn.push_back(std::move(S.Host.Pending.front()));
@@ -352,7 +278,7 @@ void CloseTurn() {
   }
 }
 
-// The joined member furthest behind, if it is more than MaxLead behind.
+// The joined member furthest behind, when it is more than MaxLead behind.
 const TMember* Laggard() {
   const TMember* slow = nullptr;
   for (const TMember& m : S.Host.Members)
@@ -364,7 +290,7 @@ void HostSteps(int steps) {
   for (int i = 0; i < steps; ++i) {
     if (const TMember* slow = Laggard()) {
       S.Waiting = true;
-      if (!S.Host.WaitingShown) Console("Waiting for Player #" + std::to_string(slow->Player - 1) + "...");
+      if (!S.Host.WaitingShown) Console("Waiting for " + PlayerName(slow->Player) + "...");
       S.Host.WaitingShown = true;
       S.StepDebt = 0;
       return;
@@ -374,37 +300,26 @@ void HostSteps(int steps) {
     CloseTurn();
     const int32_t t = S.NextTurn;
     const uint64_t h = RunTurn(S.Host.Turns[t]);
-    if (t % HashEvery == 0) {
-      S.Host.Hashes[t] = h;
-      while (S.Host.Hashes.size() > MaxHashes) S.Host.Hashes.erase(S.Host.Hashes.begin());
-      for (TMember& m : S.Host.Members)
-        if (m.Joined) CompareHashes(m);
-    }
     S.StepDebt -= StepMs;
+    if (t % HashEvery != 0) continue;
+    S.Host.Hashes[t] = h;
+    while (S.Host.Hashes.size() > MaxHashes) S.Host.Hashes.erase(S.Host.Hashes.begin());
+    for (TMember& m : S.Host.Members)
+      if (m.Joined) CompareHashes(m);
   }
 }
 
+// Every turn the member does not hold yet, as many as one datagram carries.
 void HostSendTurns(TMember& m) {
-  TOut o = Header(SessionTurns, S.Id);
-  o.U32(m.CommandsIn);
-  const int32_t first = m.Held + 1;
-  o.I32(first);
-  const size_t countAt = o.b.size();
-  o.U16(0);
-  o.U16(0);
-  uint32_t count = 0;
-  for (auto it = S.Host.Turns.lower_bound(first); it != S.Host.Turns.end() && it->first == first + int32_t(count);
-       ++it) {
-    TOut turn;
-    turn.U8(static_cast<uint32_t>(it->second.size()));
-    for (const TCommand& c : it->second) turn.Bytes(EncodeCommand(c));
-    if (o.b.size() + turn.b.size() > MaxSessionDatagram) break;
-    o.Bytes(turn.b);
-    ++count;
+  TTurns t{.CommandsTaken = m.CommandsIn, .FirstTurn = m.Held + 1};
+  size_t bytes = SessionHeaderSize + 12;
+  for (auto it = S.Host.Turns.find(t.FirstTurn); it != S.Host.Turns.end(); ++it) {
+    if (it->first != t.FirstTurn + static_cast<int32_t>(t.Turns.size())) break;
+    bytes += EncodedTurnSize(it->second);
+    if (bytes > MaxSessionDatagram) break;
+    t.Turns.push_back(it->second);
   }
-  o.b[countAt] = static_cast<uint8_t>(count);
-  o.b[countAt + 1] = static_cast<uint8_t>(count >> 8);
-  Send(m.Address, o);
+  Send(m.Address, EncodeTurns(S.Id, t));
 }
 
 void HostSendChunks(TMember& m) {
@@ -412,14 +327,14 @@ void HostSendChunks(TMember& m) {
   size_t sent = 0;
   for (size_t i = 0; i < m.ChunkHeld.size() && sent < ChunksPerSend; ++i) {
     if (m.ChunkHeld[i] || now - m.ChunkSent[i] < ChunkResend) continue;
-    TOut o = Header(SessionChunk, S.Id);
-    o.I32(m.WorldTurn);
-    o.U32(static_cast<uint32_t>(m.World.size()));
-    o.U16(static_cast<uint32_t>(i));
-    o.U16(static_cast<uint32_t>(m.ChunkHeld.size()));
     const size_t from = i * ChunkBytes, n = std::min(ChunkBytes, m.World.size() - from);
-    o.Bytes(std::span(m.World).subspan(from, n));
-    Send(m.Address, o);
+    TChunk c{.WorldTurn = m.WorldTurn,
+             .WorldSize = static_cast<uint32_t>(m.World.size()),
+             .Index = static_cast<uint16_t>(i),
+             .Count = static_cast<uint16_t>(m.ChunkHeld.size())};
+    c.Bytes.assign(m.World.begin() + static_cast<std::ptrdiff_t>(from),
+                   m.World.begin() + static_cast<std::ptrdiff_t>(from + n));
+    Send(m.Address, EncodeChunk(S.Id, c));
     m.ChunkSent[i] = now;
     ++sent;
   }
@@ -430,7 +345,7 @@ void HostFrame() {
   for (size_t i = 0; i < S.Host.Members.size();) {
     TMember& m = S.Host.Members[i];
     if (now - m.LastHeard > SilenceLimit) {
-      Console("Player #" + std::to_string(m.Player - 1) + " is silent: dropped from the shared game");
+      Console(PlayerName(m.Player) + " is silent: dropped from the shared game");
       S.Host.Members.erase(S.Host.Members.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -442,117 +357,79 @@ void HostFrame() {
     }
     ++i;
   }
-  // Turns every member holds (and no joining member needs) are dropped.
+  // Turns every member holds (and no member being sent a world needs) go.
   int32_t keep = S.NextTurn;
   for (const TMember& m : S.Host.Members) keep = std::min(keep, m.Joined ? m.Held + 1 : m.WorldTurn);
   S.Host.Turns.erase(S.Host.Turns.begin(), S.Host.Turns.lower_bound(keep));
 }
 
 // ---------------------------------------------------------------------------
-// Member
+// [SECTION] Member
 
 void MemberSendAck() {
   TMemberSide& ms = S.Member;
-  TOut o = Header(SessionAck, S.Id);
-  o.I32(ms.Held);
-  o.I32(S.NextTurn - 1);
-  o.I32(ms.WorldTurn);
-  const size_t chunks = ms.Loaded ? 0 : ms.Chunks.size();
-  o.U16(static_cast<uint32_t>(chunks));
-  o.U16(static_cast<uint32_t>((chunks + 7) / 8));
-  std::vector<uint8_t> bitmap((chunks + 7) / 8, 0);
-  for (size_t i = 0; i < chunks; ++i)
-    if (!ms.Chunks[i].empty()) bitmap[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-  o.Bytes(bitmap);
-  Send(ms.Host, o);
+  TAck a{.Held = ms.Held, .Ran = S.NextTurn - 1, .WorldTurn = ms.WorldTurn};
+  if (!ms.Loaded)
+    for (const auto& c : ms.Chunks) a.Chunks.push_back(!c.empty());
+  Send(ms.Host, EncodeAck(S.Id, a));
 }
 
 void MemberSendCommands() {
   TMemberSide& ms = S.Member;
   if (ms.Outbox.empty()) return;
-  TOut o = Header(SessionCommands, S.Id);
-  o.U32(ms.Outbox.front().first);
-  const size_t countAt = o.b.size();
-  o.U8(0);
-  o.Put(0, 3);
-  uint32_t count = 0;
-  for (const auto& [seq, cmd] : ms.Outbox) {
-    const std::vector<uint8_t> bytes = EncodeCommand(cmd);
-    if (o.b.size() + bytes.size() > MaxSessionDatagram || count == 255) break;
-    o.Bytes(bytes);
-    ++count;
+  TCommandBatch b{.FirstSequence = ms.Outbox.front().first};
+  size_t bytes = SessionHeaderSize + 8;
+  for (const auto& [sequence, cmd] : ms.Outbox) {
+    bytes += EncodedTurnSize({cmd}) - 1;
+    if (bytes > MaxSessionDatagram || b.Commands.size() == 255) break;
+    b.Commands.push_back(cmd);
   }
-  o.b[countAt] = static_cast<uint8_t>(count);
-  Send(ms.Host, o);
+  Send(ms.Host, EncodeCommandBatch(S.Id, b));
 }
 
-void MemberChunk(TIn& in) {
+void MemberChunk(const TChunk& c) {
   TMemberSide& ms = S.Member;
-  const int32_t turn = in.I32();
-  const uint32_t size = in.U32(), index = in.U16(), count = in.U16();
-  const std::span<const uint8_t> bytes = in.Rest();
-  const size_t expected = (size_t{size} + ChunkBytes - 1) / ChunkBytes;
-  if (in.bad || count == 0 || count != expected || index >= count) return;
-  const size_t want = index + 1 == count ? size - size_t{index} * ChunkBytes : ChunkBytes;
-  if (bytes.size() != want) return;
-  if (turn != ms.WorldTurn || ms.Chunks.size() != count) {
-    if (ms.Loaded && turn < S.NextTurn) return;  // an old world, already loaded
-    ms.WorldTurn = turn;
-    ms.WorldSize = size;
-    ms.Chunks.assign(count, {});
+  if (c.WorldTurn != ms.WorldTurn || ms.Chunks.size() != c.Count) {
+    if (ms.Loaded && c.WorldTurn < S.NextTurn) return;  // an old world, already loaded
+    ms.WorldTurn = c.WorldTurn;
+    ms.WorldSize = c.WorldSize;
+    ms.Chunks.assign(c.Count, {});
     ms.ChunksHeld = 0;
     ms.Loaded = false;
   }
-  if (!ms.Chunks[index].empty()) return;
-  ms.Chunks[index].assign(bytes.begin(), bytes.end());
-  if (++ms.ChunksHeld < count) return;
+  if (!ms.Chunks[c.Index].empty()) return;
+  ms.Chunks[c.Index] = c.Bytes;
+  if (++ms.ChunksHeld < c.Count) return;
   std::vector<uint8_t> world;
-  world.reserve(size);
-  for (const auto& c : ms.Chunks) world.insert(world.end(), c.begin(), c.end());
+  world.reserve(ms.WorldSize);
+  for (const auto& chunk : ms.Chunks) world.insert(world.end(), chunk.begin(), chunk.end());
   int64_t now = 0;
   const std::string why = LoadWorld(world, DefinitionsDigest(), now);
   if (!why.empty()) {
     Console("The host's world could not be read (" + why + "): asking again");
-    ms.Chunks.assign(count, {});
+    ms.Chunks.assign(c.Count, {});
     ms.ChunksHeld = 0;
     return;
   }
   const bool again = ms.EverLoaded;
   EnterSharedTime(now);
-  S.NextTurn = turn;
+  S.NextTurn = c.WorldTurn;
   S.StepDebt = 0;
-  ms.Loaded = true;
-  ms.EverLoaded = true;
-  ms.Held = std::max(ms.Held, turn - 1);
-  ms.Turns.erase(ms.Turns.begin(), ms.Turns.lower_bound(turn));
+  ms.Loaded = ms.EverLoaded = true;
+  ms.Held = std::max(ms.Held, c.WorldTurn - 1);
+  ms.Turns.erase(ms.Turns.begin(), ms.Turns.lower_bound(c.WorldTurn));
   while (ms.Turns.count(ms.Held + 1)) ++ms.Held;
   Console(std::string(again ? "The host's world replaces this copy's again" : "Joined the shared game") + " at turn " +
-          std::to_string(turn) + ": " + std::to_string(Units.size()) + " units");
+          std::to_string(c.WorldTurn) + ": " + std::to_string(Units.size()) + " units");
   MemberSendAck();
 }
 
-void MemberTurns(TIn& in) {
+void MemberTurns(const TTurns& t) {
   TMemberSide& ms = S.Member;
-  const uint32_t taken = in.U32();
-  const int32_t first = in.I32();
-  const uint32_t count = in.U16();
-  in.U16();
-  if (in.bad) return;
-  while (!ms.Outbox.empty() && ms.Outbox.front().first < taken) ms.Outbox.pop_front();
-  std::span<const uint8_t> rest = in.Rest();
-  for (uint32_t k = 0; k < count; ++k) {
-    if (rest.empty()) return;
-    const uint32_t n = rest[0];
-    rest = rest.subspan(1);
-    std::vector<TCommand> cmds;
-    for (uint32_t c = 0; c < n; ++c) {
-      const auto cmd = DecodeCommand(rest);
-      if (!cmd) return;  // malformed: the rest of the datagram is not trusted
-      cmds.push_back(cmd->first);
-      rest = rest.subspan(cmd->second);
-    }
-    const int32_t turn = first + static_cast<int32_t>(k);
-    if (turn > ms.Held && !ms.Turns.count(turn)) ms.Turns.emplace(turn, std::move(cmds));
+  while (!ms.Outbox.empty() && ms.Outbox.front().first < t.CommandsTaken) ms.Outbox.pop_front();
+  for (size_t k = 0; k < t.Turns.size(); ++k) {
+    const int32_t turn = t.FirstTurn + static_cast<int32_t>(k);
+    if (turn > ms.Held && !ms.Turns.count(turn)) ms.Turns.emplace(turn, t.Turns[k]);
   }
   while (ms.Turns.count(ms.Held + 1)) ++ms.Held;
 }
@@ -560,25 +437,21 @@ void MemberTurns(TIn& in) {
 void MemberSteps(int due) {
   TMemberSide& ms = S.Member;
   if (!ms.Loaded) return;
-  // Hold back to the pace of the host; run more when far behind.
+  // The pace of the wall clock; faster when far behind the turns held.
   const int32_t available = ms.Held - S.NextTurn + 1;
   int steps = std::min(due, available);
   if (available > 2 * CommandDelay) steps = std::min(available - CommandDelay, MaxStepsPerFrame);
-  S.Waiting = available <= 0 && due > 0;
   const bool catchingUp = steps > due;
+  S.Waiting = available <= 0 && due > 0;
   for (int i = 0; i < steps; ++i) {
     const auto it = ms.Turns.find(S.NextTurn);
     const int32_t t = S.NextTurn;
     const uint64_t h = RunTurn(it->second);
     ms.Turns.erase(it);
     S.StepDebt -= StepMs;
-    if (t % HashEvery == 0) {
-      TOut o = Header(SessionHash, S.Id);
-      o.I32(t);
-      o.U64(h);
-      Send(ms.Host, o);
-    }
+    if (t % HashEvery == 0) Send(ms.Host, EncodeHashReport(S.Id, {t, h}));
   }
+  // Waiting, the debt stays small so the copy does not rush afterwards.
   if (S.Waiting) S.StepDebt = std::min<int64_t>(S.StepDebt, 2 * CommandDelay * StepMs);
   if (catchingUp) S.StepDebt = std::max<int64_t>(S.StepDebt, 0);
 }
@@ -586,17 +459,14 @@ void MemberSteps(int due) {
 void MemberFrame() {
   TMemberSide& ms = S.Member;
   const int64_t now = WallNow();
-  if (ms.HelloStart >= 0 && ms.Held < 0 && ms.Chunks.empty()) {
+  if (ms.HelloStart >= 0) {
     if (now - ms.HelloStart > HelloLimit) {
       BackToAlone(
           "The host speaks only the basic protocol: chat and unit creation reach it, the battle stays on each screen");
       return;
     }
     if (now - ms.LastHello >= HelloInterval) {
-      TOut o = Header(SessionHello, 0);
-      o.U32(SessionVersion);
-      for (uint8_t b : DefinitionsDigest()) o.U8(b);
-      Send(ms.Host, o);
+      Send(ms.Host, EncodeHello({.Version = SessionVersion, .Digest = DefinitionsDigest()}));
       ms.LastHello = now;
     }
     return;
@@ -618,21 +488,74 @@ void SubmitShared(const TCommand& cmd) {
   if (S.Role == TSessionRole::Host) {
     S.Host.Pending.push_back(std::move(c));
   } else if (S.Role == TSessionRole::Member) {
-    S.Member.Outbox.emplace_back(S.Member.NextSeq++, std::move(c));
+    if (S.Member.Outbox.size() >= MaxOutbox) {
+      SetWarning("Too many commands on their way to the host");
+      return;
+    }
+    S.Member.Outbox.emplace_back(S.Member.NextSequence++, std::move(c));
     MemberSendCommands();
-  } else {
-    ApplyCommand(cmd, false);
+  }
+}
+
+void HandleAtHost(int32_t kind, std::span<const uint8_t> d, TMember& m) {
+  m.LastHeard = WallNow();
+  switch (kind) {
+    case SessionAck:
+      if (auto a = DecodeAck(d)) HostAck(*a, m);
+      break;
+    case SessionCommands:
+      if (auto b = DecodeCommandBatch(d); b && m.Joined) HostCommands(*b, m);
+      break;
+    case SessionHash:
+      if (auto h = DecodeHashReport(d)) HostHash(*h, m);
+      break;
+    default: break;
+  }
+}
+
+void HandleAtMember(int32_t kind, uint32_t session, std::span<const uint8_t> d) {
+  TMemberSide& ms = S.Member;
+  if (kind == SessionRefuse) {
+    const auto r = DecodeRefuse(d);
+    if (!r) return;
+    BackToAlone(r->Reason == 1
+                    ? "The host's unit and ability definitions differ from this copy's: chat and unit creation "
+                      "reach it, the battle stays on each screen"
+                    : "The host speaks another version of the shared game: not joining its world");
+    return;
+  }
+  // A world from the host names the session (a new one after the host
+  // restarted); after that, only that session's datagrams count.
+  if (kind == SessionChunk && session != S.Id && !ms.Loaded) S.Id = session;
+  if (session != S.Id) return;
+  ms.LastHeard = WallNow();
+  ms.HelloStart = -1;
+  switch (kind) {
+    case SessionChunk:
+      if (auto c = DecodeChunk(d)) MemberChunk(*c);
+      break;
+    case SessionTurns:
+      if (auto t = DecodeTurns(d); t && ms.Loaded) MemberTurns(*t);
+      break;
+    case SessionDiverged:
+      if (auto v = DecodeDivergence(d))
+        Console("The game has diverged at turn " + std::to_string(v->Turn) + " (" + PlayerName(v->Player) +
+                "): the host sends its world again");
+      break;
+    case SessionEnd: BackToAlone("The host has left: this copy is its own host again, with its world"); break;
+    default: break;
   }
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The game's side
+// [SECTION] The game's side
 
 TSessionRole SessionRole() { return S.Role; }
 bool InSharedGame() { return S.Role == TSessionRole::Host || (S.Role == TSessionRole::Member && S.Member.EverLoaded); }
 int32_t SessionTurn() { return S.NextTurn; }
+uint32_t SessionId() { return S.Id; }
 bool SessionWaiting() { return S.Waiting; }
 
 void AdvanceWorld() {
@@ -651,68 +574,24 @@ void AdvanceWorld() {
     HostFrame();
   } else {
     MemberSteps(due);
-    if (S.Role == TSessionRole::Member) MemberFrame();
+    MemberFrame();
   }
 }
 
 void HandleSessionDatagram(std::span<const uint8_t> d, const std::string& sender) {
-  TIn in{d};
-  const int32_t kind = in.I32();
-  const uint32_t session = in.U32();
-  if (in.bad) return;
-  if (kind == SessionHello) {
-    HostHello(in, sender);
-    return;
-  }
-  if (S.Role == TSessionRole::Host) {
-    TMember* m = MemberAt(sender);
-    if (!m || session != S.Id) return;
-    m->LastHeard = WallNow();
-    if (kind == SessionAck)
-      HostAck(in, *m);
-    else if (kind == SessionCommands && m->Joined)
-      HostCommands(in, *m);
-    else if (kind == SessionHash)
-      HostHash(in, *m);
-    return;
-  }
-  if (S.Role != TSessionRole::Member || sender != S.Member.Host) return;
-  TMemberSide& ms = S.Member;
-  if (kind == SessionRefuse) {
-    const uint32_t reason = in.U32();
-    BackToAlone(reason == 1 ? "The host's unit and ability definitions differ from this copy's: chat and unit "
-                              "creation reach it, the battle stays on each screen"
-                            : "The host speaks another version of the shared game: not joining its world");
-    return;
-  }
-  // The first chunk names the session; after that, only its datagrams count.
-  if (kind == SessionChunk && (S.Id == 0 || session != S.Id) && (ms.Held < 0 || !ms.Loaded)) S.Id = session;
-  if (session != S.Id) return;
-  ms.LastHeard = WallNow();
-  ms.HelloStart = -1;
-  switch (kind) {
-    case SessionChunk: MemberChunk(in); break;
-    case SessionTurns:
-      if (ms.Loaded) MemberTurns(in);
-      break;
-    case SessionDiverged: {
-      const int32_t turn = in.I32(), player = in.I32();
-      if (!in.bad)
-        Console("The game has diverged at turn " + std::to_string(turn) + " (Player #" + std::to_string(player - 1) +
-                "): the host sends its world again");
-      break;
-    }
-    case SessionEnd: BackToAlone("The host has left: this copy is its own host again, with its world"); break;
-    default: break;
+  const auto header = DecodeSessionHeader(d);
+  if (!header) return;
+  if (header->Kind == SessionHello) {
+    HostHello(d, sender);
+  } else if (S.Role == TSessionRole::Host) {
+    if (TMember* m = MemberAt(sender); m && header->Session == S.Id) HandleAtHost(header->Kind, d, *m);
+  } else if (S.Role == TSessionRole::Member && sender == S.Member.Host) {
+    HandleAtMember(header->Kind, header->Session, d);
   }
 }
 
 void SessionJoinedServer() {
-  if (S.Role == TSessionRole::Host) {
-    for (const TMember& m : S.Host.Members) Send(m.Address, Header(SessionEnd, S.Id));
-    BackToAlone("");
-  }
-  if (S.Role == TSessionRole::Member) BackToAlone("");
+  LeaveSession();
   EnterSession(TSessionRole::Member);
   S.Member.Host = SessionNet.ServerAddress ? SessionNet.ServerAddress() : "";
   S.Member.HelloStart = WallNow();
@@ -732,7 +611,7 @@ void SessionClientLeft(const std::string& address) {
   auto& members = S.Host.Members;
   const auto it = std::find_if(members.begin(), members.end(), [&](const TMember& m) { return m.Address == address; });
   if (it == members.end()) return;
-  Console("Player #" + std::to_string(it->Player - 1) + " left the shared game");
+  Console(PlayerName(it->Player) + " left the shared game");
   members.erase(it);
 }
 
@@ -740,8 +619,8 @@ bool IsSessionMember(const std::string& address) { return S.Role == TSessionRole
 
 void LeaveSession() {
   if (S.Role == TSessionRole::Host)
-    for (const TMember& m : S.Host.Members) Send(m.Address, Header(SessionEnd, S.Id));
-  BackToAlone("");
+    for (const TMember& m : S.Host.Members) Send(m.Address, EncodeSessionHeader(SessionEnd, S.Id));
+  if (S.Role != TSessionRole::Alone) BackToAlone("");
 }
 
 void ResetSession() { BackToAlone(""); }

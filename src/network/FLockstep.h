@@ -35,11 +35,15 @@
 // ignores what it already has, so losses, duplicates and reordering are
 // harmless. Hashes are sent once per report: the next report comes anyway.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "world/FCommands.h"
+#include "world/FWorldState.h"
 
 enum TSessionKind : int32_t {
   SessionHello = 10,
@@ -61,6 +65,75 @@ inline constexpr int32_t HashEvery = 250;       // turns between world hash repo
 inline constexpr int64_t SilenceLimit = 10000;  // ms of silence after which a peer is given up
 inline constexpr int32_t MaxLead = 62;          // turns the host runs ahead of its slowest member (1 s)
 
+// ---------------------------------------------------------------------------
+// The extension's messages (FLockstep_wire.cpp). Decoders return nothing for
+// a datagram that is too short for its layout, carries counts its bytes do
+// not hold, or a command that does not decode; they never read past the end.
+
+inline constexpr size_t SessionHeaderSize = 8;
+inline constexpr size_t ChunkBytes = 960;  // world bytes per chunk (the last may hold fewer)
+
+struct TSessionHeader {
+  int32_t Kind = 0;
+  uint32_t Session = 0;
+};
+struct THello {
+  uint32_t Version = SessionVersion;
+  TDigest Digest{};
+};
+struct TRefuse {
+  uint32_t Reason = 0;  // 1 other definitions, 2 other version
+};
+struct TChunk {
+  int32_t WorldTurn = 0;
+  uint32_t WorldSize = 0;
+  uint16_t Index = 0, Count = 0;
+  std::vector<uint8_t> Bytes;
+};
+struct TTurns {
+  uint32_t CommandsTaken = 0;  // of the member's commands, in sequence order
+  int32_t FirstTurn = 0;
+  std::vector<std::vector<TCommand>> Turns;  // each at most 255 commands
+};
+struct TAck {
+  int32_t Held = -1, Ran = -1, WorldTurn = -1;
+  std::vector<bool> Chunks;  // of the world being received; empty once loaded
+};
+struct TCommandBatch {
+  uint32_t FirstSequence = 0;
+  std::vector<TCommand> Commands;  // at most 255
+};
+struct THashReport {
+  int32_t Turn = 0;
+  uint64_t Hash = 0;
+};
+struct TDivergence {
+  int32_t Turn = 0, Player = 0;
+};
+
+std::vector<uint8_t> EncodeSessionHeader(int32_t kind, uint32_t session);  // kind 18, End
+std::vector<uint8_t> EncodeHello(const THello& m);                         // session 0
+std::vector<uint8_t> EncodeRefuse(const TRefuse& m);                       // session 0
+std::vector<uint8_t> EncodeChunk(uint32_t session, const TChunk& m);
+std::vector<uint8_t> EncodeTurns(uint32_t session, const TTurns& m);
+std::vector<uint8_t> EncodeAck(uint32_t session, const TAck& m);
+std::vector<uint8_t> EncodeCommandBatch(uint32_t session, const TCommandBatch& m);
+std::vector<uint8_t> EncodeHashReport(uint32_t session, const THashReport& m);
+std::vector<uint8_t> EncodeDivergence(uint32_t session, const TDivergence& m);
+// Bytes a turn takes in a Turns datagram.
+size_t EncodedTurnSize(const std::vector<TCommand>& turn);
+
+std::optional<TSessionHeader> DecodeSessionHeader(std::span<const uint8_t> d);
+std::optional<THello> DecodeHello(std::span<const uint8_t> d);
+std::optional<TRefuse> DecodeRefuse(std::span<const uint8_t> d);
+std::optional<TChunk> DecodeChunk(std::span<const uint8_t> d);
+std::optional<TTurns> DecodeTurns(std::span<const uint8_t> d);
+std::optional<TAck> DecodeAck(std::span<const uint8_t> d);
+std::optional<TCommandBatch> DecodeCommandBatch(std::span<const uint8_t> d);
+std::optional<THashReport> DecodeHashReport(std::span<const uint8_t> d);
+std::optional<TDivergence> DecodeDivergence(std::span<const uint8_t> d);
+
+// ---------------------------------------------------------------------------
 // What a shared game needs of the transport and the console; the game's own
 // by default, a simulated network in tests.
 struct TSessionNet {
@@ -84,6 +157,8 @@ TSessionRole SessionRole();
 bool InSharedGame();  // host or member with the host's world loaded
 // The turn run next (meaningful in a shared game).
 int32_t SessionTurn();
+// The shared game's number (0 alone); for tests and the fuzzer.
+uint32_t SessionId();
 // True while the host waits for a member that fell behind, or a member for
 // turns it has not received.
 bool SessionWaiting();
