@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,20 +38,41 @@ struct TCopyPlan {
   double JoinAt = 0;      // s after start
   double Seconds = 10;    // how long the copy plays
   double Loss = 0;        // share of the shared game's datagrams it drops on sending
+  int DelayMs = 0;        // and how long it holds the others before sending them
   double CorruptAt = -1;  // s: the copy damages its own world once (a divergence)
   double QuitAt = -1;     // s: the copy quits with its leave request
   bool Silent = false;    // with QuitAt: vanishes without a word
+  bool Legacy = false;    // a copy that speaks only the nine basic kinds
 };
 
 // -------------------------------------------------------------------------
 // Inside a child
 
+// The link this copy sends the shared game's datagrams over: some are lost,
+// the others held back a while (so they also overtake one another less
+// than on a real link, but arrive late and in bursts).
 std::mt19937 LossRandom;
 double LossShare = 0;
+int DelayMs = 0;
+struct THeld {
+  double Due;
+  std::string Address;
+  std::vector<uint8_t> Bytes;
+};
+std::deque<THeld> Held;
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void LossySend(const std::string& address, std::span<const uint8_t> bytes) {
   if (std::uniform_real_distribution<double>(0, 1)(LossRandom) < LossShare) return;
-  NetworkSendQuiet(address, bytes.data(), bytes.size());
+  Held.push_back({Now() + DelayMs / 1000.0, address, {bytes.begin(), bytes.end()}});
+}
+
+void SendHeld() {
+  while (!Held.empty() && Held.front().Due <= Now()) {
+    NetworkSendQuiet(Held.front().Address, Held.front().Bytes.data(), Held.front().Bytes.size());
+    Held.pop_front();
+  }
 }
 
 // A command of this copy's player for its own units, as the mouse gives them.
@@ -75,8 +97,58 @@ void PlayerCommand(std::mt19937& random) {
   SubmitCommand(c);
 }
 
+// A copy of another program that speaks only the nine kinds: it joins the
+// host, chats and asks for a unit near the end, and writes down the relays it
+// receives ("chat <text>", "unit <x> <y> <type> <owner>") to console.txt.
+[[noreturn]] void LegacyMain(const TCopyPlan& plan, const fs::path& dir) {
+  TRawPeer peer(CopyAddress(plan.Index).c_str(), NetworkPort);
+  const std::string host = CopyAddress(0);
+  std::ofstream out(dir / "console.txt");
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  int32_t slot = -1;
+  bool joined = false, spoke = false;
+  while (elapsed() < plan.Seconds) {
+    if (!joined && elapsed() >= plan.JoinAt) {
+      peer.Send(EncodeJoin({.Address = CopyAddress(plan.Index), .Race = 1}), host.c_str());
+      joined = true;
+    }
+    if (slot >= 0 && !spoke && elapsed() >= plan.Seconds - 3) {
+      peer.Send(EncodeChat(ChatRequest, {slot, "hello from the nine kinds"}), host.c_str());
+      peer.Send(EncodeCreateUnit(CreateUnitRequest, {150 * 16 + 8, 120 * 16 + 8, 0, slot + 1}), host.c_str());
+      spoke = true;
+    }
+    uint8_t buffer[2048];
+    const ssize_t n = recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) {
+      usleep(2000);
+      continue;
+    }
+    const std::span<const uint8_t> d(buffer, static_cast<size_t>(n));
+    const auto kind = DatagramKind(d);
+    if (!kind) continue;
+    if (*kind == ClientNumberNotice) {
+      if (auto m = DecodeClientNumber(d)) slot = m->Slot;
+    } else if (*kind == ChatRelay) {
+      if (auto m = DecodeChat(d)) out << "chat " << m->Text << "\n";
+    } else if (*kind == CreateUnitRelay) {
+      if (auto m = DecodeCreateUnit(d))
+        out << "unit " << m->X << " " << m->Y << " " << m->UnitType << " " << m->Owner << "\n";
+    } else if (*kind >= FirstSessionKind) {
+      out << "extension " << *kind << "\n";  // never sent to it: it never said Hello
+    }
+  }
+  out << "slot " << slot << "\n";
+  out.close();
+  _exit(0);
+}
+
 [[noreturn]] void CopyMain(const TCopyPlan& plan, uint16_t port, const fs::path& dir) {
   fs::create_directories(dir);
+  if (plan.Legacy) {
+    NetworkPort = port;
+    LegacyMain(plan, dir);
+  }
   fs::current_path(dir);
   OpenLog();
   LoadAbilities(ZABU_SOURCE_DIR "/game/Data/abilities.xml");
@@ -89,6 +161,7 @@ void PlayerCommand(std::mt19937& random) {
   SessionNet = GameSessionNet;
   SessionNet.Send = LossySend;
   LossShare = plan.Loss;
+  DelayMs = plan.DelayMs;
   LossRandom.seed(static_cast<uint32_t>(100 + plan.Index));
   NetworkPort = port;
   if (!ParseAddress(CopyAddress(plan.Index), NetworkBindAddress)) _exit(3);
@@ -116,6 +189,7 @@ void PlayerCommand(std::mt19937& random) {
     TickFrameClock();
     PollNetwork();
     AdvanceWorld();
+    SendHeld();
     if (plan.Index > 0 && !joined && elapsed() >= plan.JoinAt) {
       ServerAddress = CopyAddress(0);
       OwnAddress = CopyAddress(plan.Index);
@@ -140,11 +214,12 @@ void PlayerCommand(std::mt19937& random) {
     }
     usleep(3000);
   }
-  // The console's last lines, for the test to read.
+  // The console's last lines and the units, for the test to read.
   std::ofstream f("console.txt");
   for (int i = ConsoleLineCount - 1; i >= 0; --i)
     if (!ConsoleLines[static_cast<size_t>(i)].empty()) f << ConsoleLines[static_cast<size_t>(i)] << "\n";
   f << "units " << Units.size() << "\n";
+  for (const auto& u : Units) f << "unit owner " << u->Owner << " cell " << u->Cell.x << " " << u->Cell.y << "\n";
   f.close();
   _exit(0);
 }
@@ -236,10 +311,12 @@ TEST(SharedGame, TwoCopiesPlayOneBattle) {
   EXPECT_TRUE(Has(r[0].Console, "Player #1 joined the shared game at turn ")) << r[0].Console;
 }
 
-TEST(SharedGame, ThreeCopiesWithLossAndANewcomer) {
-  const auto r = Play({{.Index = 0, .Seconds = 22, .Loss = 0.05},
-                       {.Index = 1, .JoinAt = 1, .Seconds = 22, .Loss = 0.05},
-                       {.Index = 2, .JoinAt = 8, .Seconds = 22, .Loss = 0.05}});
+// 5 % of the shared game's datagrams lost on every link and the rest 50 ms
+// late each way; a third copy joins after 8 s.
+TEST(SharedGame, ThreeCopiesWithLossDelayAndANewcomer) {
+  const auto r = Play({{.Index = 0, .Seconds = 22, .Loss = 0.05, .DelayMs = 50},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 22, .Loss = 0.05, .DelayMs = 50},
+                       {.Index = 2, .JoinAt = 8, .Seconds = 22, .Loss = 0.05, .DelayMs = 50}});
   for (int k = 1; k <= 2; ++k) {
     const auto [common, equal] = Compare(r[0], r[static_cast<size_t>(k)]);
     EXPECT_GE(common, 2) << "copy " << k << "\n" << r[static_cast<size_t>(k)].Console;
@@ -284,6 +361,27 @@ TEST(SharedGame, AMemberWhoseHostVanishesPlaysOnAlone) {
       Play({{.Index = 0, .Seconds = 20, .QuitAt = 4, .Silent = true}, {.Index = 1, .JoinAt = 1, .Seconds = 18}});
   EXPECT_TRUE(Has(r[1].Console, "The host is silent: this copy is its own host again, with its world")) << r[1].Console;
   EXPECT_TRUE(Has(r[1].Console, "units ")) << r[1].Console;
+}
+
+// A copy that speaks only the nine kinds joins a host that shares its world
+// with a member: it still chats with both and creates units in both worlds,
+// through the basic relays, and is never sent the extension's kinds.
+TEST(SharedGame, ACopyOfTheNineKindsStillChatsAndCreatesUnits) {
+  const auto r = Play({{.Index = 0, .Seconds = 12},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 12},
+                       {.Index = 2, .JoinAt = 2, .Seconds = 10, .Legacy = true}});
+  const std::string& legacy = r[2].Console;
+  EXPECT_TRUE(Has(legacy, "slot 2")) << legacy;
+  EXPECT_TRUE(Has(legacy, "chat hello from the nine kinds")) << legacy;
+  EXPECT_TRUE(Has(legacy, "unit 2408 1928 0 3")) << legacy;
+  EXPECT_FALSE(Has(legacy, "extension ")) << legacy;
+  // The member shows the chat (the host relays to itself at 127.0.0.1, which
+  // is not where this test's host listens).
+  EXPECT_TRUE(Has(r[1].Console, "Player #2 says : hello from the nine kinds")) << r[1].Console;
+  for (int k = 0; k < 2; ++k) EXPECT_TRUE(Has(r[static_cast<size_t>(k)].Console, "unit owner 3 cell 150 120")) << k;
+  const auto [common, equal] = Compare(r[0], r[1]);
+  EXPECT_GE(common, 2);
+  EXPECT_EQ(equal, common);
 }
 
 }  // namespace
