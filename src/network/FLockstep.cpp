@@ -44,11 +44,11 @@ struct TMember {
   int64_t LastSend = -1000000;
   bool Joined = false;  // has loaded the world it was sent
   // The world it is being sent, and which chunks it holds.
-  std::vector<uint8_t> World;
+  std::vector<uint8_t> World{};
   int32_t WorldTurn = 0;
-  std::vector<bool> ChunkHeld;
-  std::vector<int64_t> ChunkSent;
-  std::map<int32_t, uint64_t> Reported;  // its hashes at report turns, until compared
+  std::vector<bool> ChunkHeld{};
+  std::vector<int64_t> ChunkSent{};
+  std::map<int32_t, uint64_t> Reported{};  // its hashes at report turns, until compared
 };
 
 struct THost {

@@ -88,20 +88,20 @@ struct TChunk {
   int32_t WorldTurn = 0;
   uint32_t WorldSize = 0;
   uint16_t Index = 0, Count = 0;
-  std::vector<uint8_t> Bytes;
+  std::vector<uint8_t> Bytes{};
 };
 struct TTurns {
   uint32_t CommandsTaken = 0;  // of the member's commands, in sequence order
   int32_t FirstTurn = 0;
-  std::vector<std::vector<TCommand>> Turns;  // each at most 255 commands
+  std::vector<std::vector<TCommand>> Turns{};  // each at most 255 commands
 };
 struct TAck {
   int32_t Held = -1, Ran = -1, WorldTurn = -1;
-  std::vector<bool> Chunks;  // of the world being received; empty once loaded
+  std::vector<bool> Chunks{};  // of the world being received; empty once loaded
 };
 struct TCommandBatch {
   uint32_t FirstSequence = 0;
-  std::vector<TCommand> Commands;  // at most 255
+  std::vector<TCommand> Commands{};  // at most 255
 };
 struct THashReport {
   int32_t Turn = 0;

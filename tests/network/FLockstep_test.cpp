@@ -68,7 +68,9 @@ std::vector<TLayout> Layouts() {
 TEST(SessionWire, EveryLayoutRoundTripsAndShorterIsRefused) {
   for (const TLayout& l : Layouts()) {
     SCOPED_TRACE(l.Name);
-    if (l.Size) EXPECT_EQ(l.Bytes.size(), l.Size);
+    if (l.Size) {
+      EXPECT_EQ(l.Bytes.size(), l.Size);
+    }
     EXPECT_LE(l.Bytes.size(), MaxSessionDatagram);
     const auto header = DecodeSessionHeader(l.Bytes);
     ASSERT_TRUE(header);
