@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WorldFixture.h"
@@ -276,10 +277,16 @@ TEST_F(ReachTest, MovesEndOnAFreeCell) {
           u.Heading = facing * Pi / 4;
           TUnit* holder = taken ? &Make(goal.x, goal.y, Kind("Drone"), 1) : nullptr;
           SetOrder(u, MoveTo(goal.x, goal.y));
+          // The grid changes only when a unit changes cell: check it then
+          // (a whole-map scan every update is what makes this table slow).
           std::string shared;
+          std::vector<std::pair<int32_t, int32_t>> cells;
           const auto ended = RunUntil(
               [&] {
-                if (shared.empty()) shared = GridFault();
+                std::vector<std::pair<int32_t, int32_t>> now;
+                for (const auto& p : Units) now.emplace_back(p->Cell.x, p->Cell.y);
+                if (shared.empty() && now != cells) shared = GridFault();
+                cells = std::move(now);
                 return u.CurrentOrder.Kind == OrderNone;
               },
               15);
