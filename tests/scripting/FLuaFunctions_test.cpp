@@ -311,6 +311,10 @@ TEST_F(LuaApiTest, RegistrationOrder) {
       "GetAbilityName",
       "GetOrderName",
       "TakeHeldLines",
+      "HoldKeyboard",
+      "TakeScrollSteps",
+      "GetTextWidth",
+      "GetConsoleLines",
   };
   std::vector<std::string> names;
   for (const TLuaFunction& f : LuaFunctions) names.push_back(f.Name);
