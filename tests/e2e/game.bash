@@ -30,6 +30,7 @@ fail() {
   # The start of the log, and its end (the interface's listing fills the middle).
   [ -f "$work/Logs/log.txt" ] && { echo "--- log"; head -20 "$work/Logs/log.txt"; echo "..."; tail -30 "$work/Logs/log.txt"; } >&2
   [ -f "$work/stderr" ] && { echo "--- stderr"; cat "$work/stderr"; } >&2
+  [ -n "${ZABU_E2E_KEEP:-}" ] && cp "$work"/Logs/*.txt /tmp/ 2>/dev/null
   exit 1
 }
 
@@ -43,6 +44,21 @@ cd "$work"
 start_game() {
   "$@" "./$name" >"$work/stdout" 2>"$work/stderr" &
   pid=$!
+}
+
+# start_game_isolated: start_game inside a network namespace of its own with
+# only loopback up. The copy binds port 240 there whatever else runs on this
+# machine (another test, another copy), and its datagrams reach no other
+# host. Needs root and unshare: check can_isolate first.
+can_isolate() { [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null && command -v ip >/dev/null; }
+start_game_isolated() {
+  # unshare and sh each replace themselves: $pid is the program's.
+  start_game unshare -n sh -c 'ip link set lo up && exec "$0" "$@"'
+}
+# skip <reason>: the script cannot run here (status 77, reported as skipped).
+skip() {
+  echo "SKIP ($name): $*"
+  exit 77
 }
 
 # True while the program this script started runs.
@@ -84,16 +100,17 @@ wait_for_log() { wait_until "$1" log_has_at_least "$2" "${3:-1}"; }
 # lines, and in zabu log lines too) to Logs/AddLine.txt when that file exists
 # when it loads: create the file before start_game.
 
-# Lines of the record equal to the text.
+# Lines of the record equal to the text, byte for byte (the C locale: the
+# record holds 8-bit text, which is no valid UTF-8).
 addline_count() {
   local n
-  n=$(grep -acxF -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  n=$(LC_ALL=C grep -acxF -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
   echo "${n:-0}"
 }
 # Lines of the record matching an extended regular expression.
 addline_count_re() {
   local n
-  n=$(grep -acE -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  n=$(LC_ALL=C grep -acE -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
   echo "${n:-0}"
 }
 addline_has() {  # <exact line> [count]
