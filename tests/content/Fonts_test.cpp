@@ -125,9 +125,10 @@ TEST(FontMaker, LatinOneLettersAreDrawnAndMeasured) {
             const int gx = int(std::lround(g.tx1 * f.width)) + x, gy = int(std::lround(g.ty1 * f.height)) + y;
             return f.image[(size_t(gy) * f.width + gx) * 2 + 1];
           };
-          differ += std::abs(at(a) - at(p)) > 64;
+          differ += at(a) - at(p);
         }
-      EXPECT_GT(differ, 3) << "the accent of " << plain << " is not drawn";
+      // The accent adds ink: more than one fully covered texel's worth.
+      EXPECT_GT(differ, 255) << "the accent of " << plain << " is not drawn";
     }
   }
 }

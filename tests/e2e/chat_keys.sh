@@ -62,7 +62,12 @@ point_at "$ox" "$oy"
 xdotool click 1
 in_step
 wait_until "the unit panel does not show the selected creature" panel_is shown
-xdotool key ctrl+2
+# Ctrl must still be down when the game handles the 2.
+xdotool keydown Control_L
+in_step
+xdotool key 2
+in_step
+xdotool keyup Control_L
 point_at "${rest[@]}"
 cp now.ppm rest.ppm
 
@@ -82,11 +87,14 @@ n=$(pointer_square_changed)
 [ "$n" -lt 60 ] || fail "typing 'sa2' in the chat box changed $n pixels around the pointer (placement ghost or targeting cursor)"
 panel_is shown || fail "the selection changed while typing in the chat box ($seen)"
 
-# Group 2 is not recalled from the box: nothing selected, "2" typed.
-point_at 900 250
+# Group 2 is not recalled from the box: nothing selected (Shift + click
+# takes the creature out of the selection), "2" typed.
+xdotool keydown Shift_L
+point_at "$ox" "$oy"
 xdotool click 1
 in_step
-wait_until "a click on bare ground does not clear the selection" panel_is hidden
+xdotool keyup Shift_L
+wait_until "Shift + click does not empty the selection" panel_is hidden
 type_in_box "2"
 panel_is hidden || fail "typing '2' in the chat box recalled group 2 ($seen)"
 
