@@ -30,7 +30,6 @@ fail() {
   # The start of the log, and its end (the interface's listing fills the middle).
   [ -f "$work/Logs/log.txt" ] && { echo "--- log"; head -20 "$work/Logs/log.txt"; echo "..."; tail -30 "$work/Logs/log.txt"; } >&2
   [ -f "$work/stderr" ] && { echo "--- stderr"; cat "$work/stderr"; } >&2
-  [ -n "${ZABU_E2E_KEEP:-}" ] && cp "$work"/Logs/*.txt /tmp/ 2>/dev/null
   exit 1
 }
 
