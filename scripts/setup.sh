@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth xdotool x11-utils imagemagick iproute2
+  # The end-to-end tests set the clipboard with xclip.
+  xclip
   # The X core fonts: SDL's X11 message box draws its text with them (Xvfb
   # only recommends them, and recommends are not installed here). Without
   # them the "Zabu" error box cannot open and the error only reaches stderr.

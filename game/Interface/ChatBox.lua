@@ -1,10 +1,13 @@
--- The chat box: Enter opens it, printable characters edit it, Backspace
--- deletes, Enter sends and closes it (an empty box just closes). The game's
--- keys keep their meaning meanwhile: typing "a" also starts the Speed
--- ability, digits recall groups, Escape quits.
+-- The chat box: Enter opens it, printable characters (ASCII and Latin-1)
+-- edit it, Backspace deletes a character and Ctrl+Backspace a word, Ctrl+V
+-- pastes the clipboard's first line, Enter sends and closes it (an empty box
+-- just closes), Escape closes it without sending. While it is open it holds
+-- the keyboard (HoldKeyboard): keys type and nothing else, so "a" does not
+-- start the Speed ability, digits recall no group and Escape does not quit.
 --
 -- "/connect <ip_server> <ip_self>" joins the copy at ip_server instead of
--- sending; anything else starting with "/connect" shows the usage.
+-- sending; anything else starting with "/connect" shows the usage. "/help"
+-- shows the help on this console only.
 
 ChatMax = 255        -- characters a chat message carries
 ChatShown = 70       -- characters the box shows (the end of a longer text)
@@ -38,6 +41,10 @@ end
 
 function Chat_Send(text)
   if text == "" then return end
+  if text == "/help" then
+    Console_Help()
+    return
+  end
   local addresses, isConnect = Chat_ParseConnect(text)
   if isConnect then
     if addresses then
@@ -67,7 +74,31 @@ function Chat_SetOpen(open)
   ChatBlink = 0
   ChatRefused = 0
   SetVisible("ChatBox", open)
+  HoldKeyboard(open)
   if open then Chat_Show() end
+end
+
+-- Characters the box takes: what the game's fonts draw (ASCII and Latin-1).
+function Chat_Typeable(code)
+  return (code >= 32 and code <= 126) or (code >= 160 and code <= 255)
+end
+
+-- Appends as much of the text as there is room for; says so when cut.
+function Chat_Append(text)
+  local room = ChatMax - string.len(ChatText)
+  if string.len(text) > room then
+    text = string.sub(text, 1, room)
+    ChatRefused = 2
+  end
+  ChatText = ChatText .. text
+end
+
+-- The clipboard's first line, without the characters the box does not take.
+function Chat_Paste()
+  local text = string.gsub(GetClipBoard(), "[\r\n].*$", "")
+  text = string.gsub(text, "\t", " ")
+  text = string.gsub(text, "[%z\1-\31\127-\159]", "")
+  Chat_Append(text)
 end
 
 function ChatBox_OnKey(code)
@@ -80,14 +111,17 @@ function ChatBox_OnKey(code)
     Chat_SetOpen(false)
     Chat_Send(text)
     return
+  elseif code == 27 then
+    Chat_SetOpen(false)
+    return
   elseif code == 8 then
     ChatText = string.sub(ChatText, 1, -2)
-  elseif code >= 32 and code <= 126 then
-    if string.len(ChatText) < ChatMax then
-      ChatText = ChatText .. string.char(code)
-    else
-      ChatRefused = 2
-    end
+  elseif code == 127 then
+    ChatText = string.gsub(ChatText, "[^ ]* *$", "", 1)
+  elseif code == 22 then
+    Chat_Paste()
+  elseif Chat_Typeable(code) then
+    Chat_Append(string.char(code))
   end
   ChatBlink = 0
   Chat_Show()

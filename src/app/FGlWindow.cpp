@@ -36,10 +36,11 @@ void SdlMessageBox(const std::string& text) {
     std::fprintf(stderr, "%s: cannot show the message box: %s\n", ApplicationTitle, SDL_GetError());
 }
 
+// The clipboard holds UTF-8; scripts get the 8-bit text their strings hold.
 std::string SdlClipboardText() {
   if (!SDL_HasClipboardText()) return {};
   char* text = SDL_GetClipboardText();
-  std::string result = text ? text : "";
+  std::string result = text ? Latin1FromUtf8(text) : "";
   SDL_free(text);
   return result;
 }
@@ -127,9 +128,11 @@ void HandleWindowEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const int vk = VirtualKeyFromSdl(e.key.keysym.sym);
       if (vk != 0) FormKeyDown(vk);
-      // SDL gives Enter, Backspace, Escape and Tab no text event: their
-      // characters are delivered from the key, after its game meaning.
-      if (const int code = ControlCharacterOfKey(vk); code != 0) DeliverKeyPress(code);
+      // SDL gives Enter, Backspace, Escape, Tab and Ctrl + a key no text
+      // event: their characters are delivered from the key, after its game
+      // meaning.
+      const TKeyModifiers held{.Ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0, .Alt = (e.key.keysym.mod & KMOD_ALT) != 0};
+      if (const int code = ControlCharacterOfKey(vk, held); code != 0) DeliverKeyPress(code);
       break;
     }
     case SDL_TEXTINPUT:

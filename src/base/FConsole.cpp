@@ -8,14 +8,35 @@
 #include "base/FLogs.h"
 
 std::array<std::string, ConsoleLineCount> ConsoleLines;
+std::array<int, ConsoleLineCount> ConsoleLineLevels;
+
+namespace {
+// Lines stored so far, up to the store's size.
+size_t StoredCount = 0;
+}  // namespace
 
 void ConsoleAddLine(const std::string& text, int level) {
   std::move_backward(ConsoleLines.begin(), ConsoleLines.end() - 1, ConsoleLines.end());
+  std::move_backward(ConsoleLineLevels.begin(), ConsoleLineLevels.end() - 1, ConsoleLineLevels.end());
   ConsoleLines[0] = text;
+  ConsoleLineLevels[0] = level;
+  StoredCount = std::min(StoredCount + 1, ConsoleLines.size());
   if (LineSink)
     LineSink(text, level);
   else
     HoldLine(text, level);
+}
+
+std::vector<THeldLine> StoredConsoleLines() {
+  std::vector<THeldLine> lines;
+  for (size_t i = StoredCount; i-- > 0;) lines.push_back({ConsoleLines[i], ConsoleLineLevels[i]});
+  return lines;
+}
+
+void ResetConsole() {
+  ConsoleLines.fill("");
+  ConsoleLineLevels.fill(0);
+  StoredCount = 0;
 }
 
 // The console's first lines: how to play. zabu-lite frames them with blank lines.

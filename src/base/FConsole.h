@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/FLogs.h"
 
@@ -13,6 +14,15 @@ inline constexpr int ConsoleLineCount = 36;
 
 // The most recent console lines, newest at index 0; empty at start.
 extern std::array<std::string, ConsoleLineCount> ConsoleLines;
+// The level each stored line was added with, at the same index.
+extern std::array<int, ConsoleLineCount> ConsoleLineLevels;
+
+// The stored lines with their levels, oldest first: only those added so far
+// (an empty line added is kept, an empty slot is not). For an interface
+// that starts again (F1) and wants its recent lines back.
+std::vector<THeldLine> StoredConsoleLines();
+// Empties the store (tests).
+void ResetConsole();
 
 // Stores the line (the oldest drops out) and hands it to the interface script
 // with its level (base/FLogs.h: ConsoleLine, or TrafficLine for the network's

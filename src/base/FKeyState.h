@@ -19,6 +19,8 @@ inline constexpr int Control = 17;
 inline constexpr int Menu = 18;
 inline constexpr int Escape = 27;
 inline constexpr int Space = 32;
+inline constexpr int Prior = 33;  // Page Up
+inline constexpr int Next = 34;   // Page Down
 inline constexpr int Left = 37;
 inline constexpr int Up = 38;
 inline constexpr int Right = 39;
@@ -32,6 +34,9 @@ inline constexpr int F6 = 117;
 inline constexpr int F12 = 123;
 inline constexpr int LControl = 162;
 inline constexpr int RControl = 163;
+inline constexpr int OemOpenBracket = 219;   // '[' on a US keyboard
+inline constexpr int OemBackslash = 220;     // '\'
+inline constexpr int OemCloseBracket = 221;  // ']'
 }  // namespace VK
 
 // 401 key codes; all 0 but the four scroll keys filled in start-up.

@@ -52,6 +52,23 @@ void CreateUnitUnderPointer() {
   }
 }
 
+constexpr const char* NothingSelectedWarning = "No unit selected";
+
+// F4 or 'A' without a unit that casts.
+void WarnCannotCast() {
+  if (Selection.empty())
+    SetWarning(NothingSelectedWarning);
+  else
+    SetWarning("This unit has no spell to cast");
+}
+
+// Targeting a spell the caster cannot pay for yet: said at once rather than
+// at the click (the cast still checks, and the mana may come back meanwhile).
+void WarnIfTooLittleMana(const TUnit& caster, size_t spell) {
+  const std::vector<const TAbility*>& spells = caster.Attributes.spells;
+  if (spell < spells.size() && spells[spell] && spells[spell]->cost > caster.MP) SetWarning("Not enough mana");
+}
+
 void GroupKey(int g) {
   std::vector<TUnit*>& group = Groups[static_cast<size_t>(g)];
   const bool ctrl = IsKeyDown(VK::LControl), shift = IsKeyDown(VK::Shift);
@@ -66,12 +83,19 @@ void GroupKey(int g) {
     for (TUnit* u : Selection)
       if (NotInGroup(*u, g)) group.push_back(u);
   }
-  if (ctrl && Selection.empty()) SetWarning("No unit selected");
+  if (ctrl && Selection.empty()) SetWarning(NothingSelectedWarning);
 }
 
 }  // namespace
 
 void KeyCommand(int code) {
+  // Scrolling the interface's lines is no game command: it goes on while the
+  // interface holds the keyboard.
+  if (code == VK::Prior || code == VK::Next) {
+    AddScrollSteps(code == VK::Prior ? 1 : -1);
+    return;
+  }
+  if (InterfaceHoldsKeyboard) return;
   if (code == VK::Escape) {
     Quit();
   } else if (code == VK::F1) {
@@ -79,7 +103,9 @@ void KeyCommand(int code) {
   } else if (code == VK::F2) {
     CreateUnitUnderPointer();
   } else if (code == VK::F4) {
-    if (FirstSelectedIs(CreatureTypeName) && !Selection.front()->Attributes.spells.empty()) {
+    if (!FirstSelectedIs(CreatureTypeName) || Selection.front()->Attributes.spells.empty()) {
+      WarnCannotCast();
+    } else {
       TCommand cast;  // the first spell on itself
       cast.Kind = TCommandKind::Cast;
       cast.Player = PlayerId;
@@ -102,15 +128,24 @@ void KeyCommand(int code) {
       Mouse.AbilityTargeting = !Mouse.AbilityTargeting;
       Mouse.Placing = false;
       SetCursorKind(CursorTargeting, false, false, false, false);
+      if (Mouse.AbilityTargeting) WarnIfTooLittleMana(*Selection.front(), 1);
+    } else {
+      WarnCannotCast();
     }
   } else if (code == 'S') {
     if (!Selection.empty() && !Selection.front()->Attributes.buildings.empty()) {
       Mouse.Placing = true;
       Mouse.AbilityTargeting = false;
       SetCursorKind(CursorNormal, false, false, false, false);
+    } else if (Selection.empty()) {
+      SetWarning(NothingSelectedWarning);
+    } else {
+      SetWarning("Not a worker: this unit cannot build");
     }
   } else if (code == VK::Delete) {
-    if (!Selection.empty()) {
+    if (Selection.empty()) {
+      SetWarning(NothingSelectedWarning);
+    } else {
       TCommand destroy;
       destroy.Kind = TCommandKind::Delete;
       destroy.Player = PlayerId;
@@ -120,7 +155,18 @@ void KeyCommand(int code) {
   }
 }
 
-int ControlCharacterOfKey(int vk) {
+int ControlCharacterOfKey(int vk, TKeyModifiers modifiers) {
+  if (modifiers.Ctrl && !modifiers.Alt) {
+    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+    switch (vk) {
+      case VK::OemOpenBracket: return 27;
+      case VK::OemBackslash: return 28;
+      case VK::OemCloseBracket: return 29;
+      case VK::Return: return 10;
+      case VK::Back: return 127;
+      default: break;
+    }
+  }
   switch (vk) {
     case VK::Return:
     case VK::Back:
@@ -128,6 +174,12 @@ int ControlCharacterOfKey(int vk) {
     case VK::Tab: return vk;
     default: return 0;
   }
+}
+
+std::string Latin1FromUtf8(std::string_view utf8) {
+  std::string text;
+  for (const int code : TypedCharacters(utf8)) text.push_back(static_cast<char>(static_cast<unsigned char>(code)));
+  return text;
 }
 
 std::vector<int> TypedCharacters(std::string_view utf8) {

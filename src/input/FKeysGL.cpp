@@ -13,11 +13,28 @@ struct TKeyPair {
 
 // Keys with a fixed code; letters, digits and function keys are ranges below.
 constexpr TKeyPair FixedKeys[] = {
-    {VK::Back, SDLK_BACKSPACE}, {VK::Tab, SDLK_TAB},       {VK::Return, SDLK_RETURN}, {VK::Return, SDLK_KP_ENTER},
-    {VK::Escape, SDLK_ESCAPE},  {VK::Space, SDLK_SPACE},   {VK::Left, SDLK_LEFT},     {VK::Up, SDLK_UP},
-    {VK::Right, SDLK_RIGHT},    {VK::Down, SDLK_DOWN},     {VK::Delete, SDLK_DELETE}, {VK::Shift, SDLK_LSHIFT},
-    {VK::Shift, SDLK_RSHIFT},   {VK::Control, SDLK_LCTRL}, {VK::Control, SDLK_RCTRL}, {VK::Menu, SDLK_LALT},
+    {VK::Back, SDLK_BACKSPACE},
+    {VK::Tab, SDLK_TAB},
+    {VK::Return, SDLK_RETURN},
+    {VK::Return, SDLK_KP_ENTER},
+    {VK::Escape, SDLK_ESCAPE},
+    {VK::Space, SDLK_SPACE},
+    {VK::Left, SDLK_LEFT},
+    {VK::Up, SDLK_UP},
+    {VK::Right, SDLK_RIGHT},
+    {VK::Down, SDLK_DOWN},
+    {VK::Delete, SDLK_DELETE},
+    {VK::Shift, SDLK_LSHIFT},
+    {VK::Shift, SDLK_RSHIFT},
+    {VK::Control, SDLK_LCTRL},
+    {VK::Control, SDLK_RCTRL},
+    {VK::Menu, SDLK_LALT},
     {VK::Menu, SDLK_RALT},
+    {VK::Prior, SDLK_PAGEUP},
+    {VK::Next, SDLK_PAGEDOWN},
+    {VK::OemOpenBracket, SDLK_LEFTBRACKET},
+    {VK::OemBackslash, SDLK_BACKSLASH},
+    {VK::OemCloseBracket, SDLK_RIGHTBRACKET},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/FFonts.h"
@@ -80,7 +81,18 @@ void ListFrame(int32_t frame, const std::string& prefix, size_t depth) {
 
 // Only the start-up and the F1 command load: no script function can, so a
 // load never runs under another.
+bool InterfaceHoldsKeyboard = false;
+
+namespace {
+int32_t ScrollSteps = 0;
+// The drawing font's measures; empty until first asked for after a load.
+std::optional<GlfFont> DrawnFont;
+}  // namespace
+
 void LoadInterface() {
+  InterfaceHoldsKeyboard = false;
+  ScrollSteps = 0;
+  DrawnFont.reset();
   ResetInterface();
   // The element table of names and handlers is fixed (FXMLLoader.cpp).
   ScriptHost.Restart();
@@ -91,6 +103,25 @@ void LoadInterface() {
 }
 
 void ListInterface(int32_t frame, const std::string& prefix) { ListFrame(frame, prefix, 0); }
+
+void AddScrollSteps(int32_t steps) {
+  ScrollSteps = static_cast<int32_t>(std::clamp<int64_t>(int64_t{ScrollSteps} + steps, -1000000, 1000000));
+}
+
+int32_t TakeScrollSteps() { return std::exchange(ScrollSteps, 0); }
+
+int32_t DrawnTextWidth(const std::string& text) {
+  if (!DrawnFont) {
+    DrawnFont.emplace();
+    try {
+      std::vector<uint8_t> image;  // not drawn from here
+      ReadGlfFile(std::string("Fonts/") + DefaultFontName + ".glf", *DrawnFont, image);
+    } catch (const TFontError&) {
+      *DrawnFont = DefaultFont;
+    }
+  }
+  return MeasureText(*DrawnFont, text).Width;
+}
 
 // ---- Layout and events
 namespace {

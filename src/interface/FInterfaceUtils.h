@@ -79,3 +79,21 @@ void DeliverKeyPress(int32_t code);
 // Sets "event" to the code (1: the unit selection changed) and runs the
 // "OnEvent" handlers likewise. Nothing at all in zabu-lite.
 void DeliverEvent(int32_t event);
+
+// ---- What the interface asks of the keyboard -----------------------------------
+// While set (the script function "HoldKeyboard"), keys type text and nothing
+// else: the game's key commands wait. Cleared by every load, so a new
+// script state starts with the keyboard free.
+extern bool InterfaceHoldsKeyboard;
+
+// Steps the player asked the interface to scroll (Page Up +1, Page Down -1:
+// positive goes back to older lines), counted until the interface takes
+// them ("TakeScrollSteps"); returns them and starts again from 0. A load
+// drops steps nobody took. Saturates instead of overflowing.
+void AddScrollSteps(int32_t steps);
+int32_t TakeScrollSteps();
+
+// The width of the text in interface units as a font string draws it (the
+// drawing font "Fonts/Thorndale16.glf", read here for its measures only;
+// the measuring font when that file cannot be read). Re-read by every load.
+int32_t DrawnTextWidth(const std::string& text);

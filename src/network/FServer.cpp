@@ -82,7 +82,10 @@ double AddClient(const std::string& address, int32_t race, bool p, bool s, std::
                          " race = " + std::to_string(race) + " p = " + BoolText(p) + " s = " + BoolText(s) +
                          " IP = " + address);
     NetWorld.ConsoleLine("Client added to cell " + std::to_string(slot));
+    if (!p) NetWorld.ConsoleLine("Player #" + std::to_string(slot) + " joined from " + address);
     ClientTableProtocol.SendClientNumber(address, slot);
+  } else if (!p) {
+    NetWorld.ConsoleLine("A player joined from " + address);
   }
   return c.time;
 }
@@ -91,6 +94,9 @@ void RemoveClient(const std::string& address) {
   int slot = 0;
   while (slot < ClientSlots && ClientTab.clients[slot].IP != address) ++slot;
   if (slot == ClientSlots) return;
+  // The number the player was told when joining: a slot's team stays its
+  // first slot + 1 when it moves down.
+  const int32_t player = ClientTab.clients[slot].team - 1;
   ClientTab.clients[slot] = TClient{};
   const TLocalNow now = LocalNow();
   NetWorld.ConsoleLine("Client time " + DateTimeText(TimeOfDay(now.local, now.ms)) + " destroyed");
@@ -100,6 +106,7 @@ void RemoveClient(const std::string& address) {
     NetWorld.ConsoleLine("Client " + std::to_string(j) + " moved to " + std::to_string(j - 1));
   }
   if (j > slot + 1) ClientTab.clients[j - 1] = TClient{};
+  NetWorld.ConsoleLine("Player #" + std::to_string(player) + " left");
 }
 
 void ForEachClient(const std::function<void(const std::string&)>& action) {

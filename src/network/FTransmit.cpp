@@ -31,6 +31,7 @@
 #include <array>
 #include <exception>
 
+#include "base/FFPS.h"
 #include "base/FLogs.h"
 #include "base/FUtils.h"
 #include "network/FLockstep.h"
@@ -45,6 +46,23 @@ std::string OwnAddress = "127.0.0.1";
 
 namespace {
 void ResetAddresses() { ServerAddress = OwnAddress = "127.0.0.1"; }
+
+// A join request waiting for its client number: where it went and when
+// (FrameClock.Now). Nothing in the protocol answers a join that is lost, so
+// the player is told once what to check.
+struct TJoinWait {
+  std::string Server;
+  int64_t Since = 0;
+};
+std::optional<TJoinWait> JoinWait;
+
+void CheckJoinAnswer() {
+  if (!JoinWait || FrameClock.Now - JoinWait->Since < JoinAnswerTimeout) return;
+  const std::string server = JoinWait->Server;
+  JoinWait.reset();
+  NetWorld.ConsoleLine("No answer from " + server +
+                       " after 5 s: check the address, that the game runs there, and that UDP port 240 reaches it");
+}
 }  // namespace
 
 const TClientTableProtocol ClientTableProtocol{
@@ -186,6 +204,7 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       if (auto m = DecodeClientNumber(d); m && m->Slot != INT32_MAX) {
         ClientNumber = m->Slot;
         NetWorld.SetPlayerId(m->Slot + 1);
+        JoinWait.reset();
         // From another copy: offer to share its world (a copy that speaks the
         // nine kinds only never answers, and the game goes on as before).
         if (ServerAddress != "127.0.0.1") SessionJoinedServer();
@@ -328,6 +347,8 @@ void SendChatRequest(const std::string& text, int32_t clientNumber) {
 
 void SendJoinRequest(const std::string& serverAddress, const std::string& ownAddress) {
   const TClient& own = ClientTab.clients[0];
+  // zabu-lite's join is never answered: nothing to wait for.
+  if constexpr (!LiteBuild) JoinWait = TJoinWait{serverAddress, FrameClock.Now};
   SendDatagram(serverAddress, EncodeJoin({ownAddress, own.team, OwnRace()}));
 }
 
@@ -429,6 +450,7 @@ int PollNetwork() {
   // are waiting (up to a bound), since turns and acknowledgements come every
   // frame from every member.
   constexpr int MaxSessionDatagrams = 256;
+  CheckJoinAnswer();
   bool handled = false;
   for (int session = 0; session <= MaxSessionDatagrams; ++session) {
     uint32_t sender = 0;
@@ -474,5 +496,6 @@ void ResetNetwork() {
   ClientNumber = 0;
   ResetAddresses();
   ClientTab = TClientTab{};
+  JoinWait.reset();
   ResetSession();
 }

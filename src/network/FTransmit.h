@@ -93,6 +93,10 @@ std::string ReadShortString(std::span<const uint8_t> d, std::size_t offset);
 // Send operations (each through the endpoint, with its console line).
 void SendChatRequest(const std::string& text, int32_t clientNumber);
 // Stores nothing: "SetServer" stores both addresses before calling this.
+// zabu waits for the client number from then on: when none has come
+// JoinAnswerTimeout ms later (FrameClock.Now, checked by PollNetwork), one
+// console line says the server did not answer and what to check.
+inline constexpr int64_t JoinAnswerTimeout = 5000;
 void SendJoinRequest(const std::string& serverAddress, const std::string& ownAddress);
 void SendLeaveRequest(const std::string& serverAddress, const std::string& ownAddress);
 void SendCreateUnitRequest(int32_t x, int32_t y, int32_t unitType, int32_t owner);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FConsole.h"
 #include "base/FLogs.h"
 #include "interface/FInterfaceUtils.h"
 #include "interface/FXMLLoader.h"
@@ -236,9 +237,8 @@ int GetOrderName(lua_State* L) {
   return 1;
 }
 
-// A table of { text = ..., level = ... } per held line, oldest first.
-int TakeHeldLinesFunction(lua_State* L) {
-  const std::vector<THeldLine> lines = TakeHeldLines();
+// A table of { text = ..., level = ... } per line, oldest first.
+void PushLines(lua_State* L, const std::vector<THeldLine>& lines) {
   lua_createtable(L, static_cast<int>(lines.size()), 0);
   for (size_t i = 0; i < lines.size(); ++i) {
     lua_createtable(L, 0, 2);
@@ -248,12 +248,36 @@ int TakeHeldLinesFunction(lua_State* L) {
     lua_setfield(L, -2, "level");
     lua_rawseti(L, -2, static_cast<int>(i + 1));
   }
+}
+
+int TakeHeldLinesFunction(lua_State* L) {
+  PushLines(L, TakeHeldLines());
+  return 1;
+}
+
+int GetConsoleLines(lua_State* L) {
+  PushLines(L, StoredConsoleLines());
+  return 1;
+}
+
+int HoldKeyboard(lua_State* L) {
+  InterfaceHoldsKeyboard = lua_toboolean(L, 1) != 0;
+  return 0;
+}
+
+int TakeScrollStepsFunction(lua_State* L) {
+  lua_pushnumber(L, TakeScrollSteps());
+  return 1;
+}
+
+int GetTextWidth(lua_State* L) {
+  lua_pushnumber(L, DrawnTextWidth(ArgText(L, 1)));
   return 1;
 }
 
 }  // namespace
 
-const std::array<TLuaFunction, 32> LuaFunctions = {{
+const std::array<TLuaFunction, 36> LuaFunctions = {{
     {"print", Guarded<Print>},
     {"RunScript", Guarded<RunScript>},
     {"include", Guarded<Include>},
@@ -286,6 +310,10 @@ const std::array<TLuaFunction, 32> LuaFunctions = {{
     {"GetAbilityName", Guarded<GetAbilityName>},
     {"GetOrderName", Guarded<GetOrderName>},
     {"TakeHeldLines", Guarded<TakeHeldLinesFunction>},
+    {"HoldKeyboard", Guarded<HoldKeyboard>},
+    {"TakeScrollSteps", Guarded<TakeScrollStepsFunction>},
+    {"GetTextWidth", Guarded<GetTextWidth>},
+    {"GetConsoleLines", Guarded<GetConsoleLines>},
 }};
 
 void RegisterLuaFunctions(lua_State* L) {

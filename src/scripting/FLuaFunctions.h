@@ -28,11 +28,15 @@ struct TLuaFunction {
 // program's extras: "GetText" (a font string's text: entry 23 registers the
 // same getter under "GetPath", which entry 25 replaces), "GetWarning" (the
 // warning text), "GetAbilityName" (an ability's name by its id),
-// "GetOrderName" (the word for an order code) and "TakeHeldLines" (the lines
-// no "AddLine" has had, base/FLogs.h). A later entry of the same name
+// "GetOrderName" (the word for an order code), "TakeHeldLines" (the lines
+// no "AddLine" has had, base/FLogs.h), "HoldKeyboard" (while held, keys type
+// text only: the game's key commands wait), "TakeScrollSteps" (Page Up and
+// Page Down pressed since last asked), "GetTextWidth" (a text's drawn
+// width in interface units) and "GetConsoleLines" (the console's stored
+// lines, for an interface that starts again). A later entry of the same name
 // replaces an earlier one; "print" replaces the standard library's.
 // docs/interface.md documents every one for mod authors.
-extern const std::array<TLuaFunction, 32> LuaFunctions;
+extern const std::array<TLuaFunction, 36> LuaFunctions;
 
 // Stores every entry of LuaFunctions as a global, in order. Raises Lua
 // errors (memory only): call it in protected mode.

@@ -97,8 +97,39 @@ TEST(FontMaker, GlyphBoxesAreApartAndHoldTheirInk) {
       for (int x = x0; x < x1; ++x) ink += alpha(x, y) > 0;
     if (c == ' ')
       EXPECT_EQ(ink, 0);
-    else
-      EXPECT_GT(ink, 0) << char(c);
+    else if (c >= 127 && c < 160)  // no character there: no room, no ink
+      EXPECT_EQ(x1 - x0, 0) << c;
+    else if (c != 0xA0 && c != 0xAD)  // the no-break space and the soft hyphen may be blank
+      EXPECT_GT(ink, 0) << c;
+  }
+}
+
+// Latin-1 is there: an accented letter takes the room of its base letter, and
+// looks different from it.
+TEST(FontMaker, LatinOneLettersAreDrawnAndMeasured) {
+  for (int size : {14, 16}) {
+    SCOPED_TRACE(size);
+    const glf::Font& f = MadeFont(size);
+    Made m = Read(f);
+    EXPECT_EQ(m.font.StartChar, 32);
+    EXPECT_EQ(m.font.EndChar, 255);
+    for (const auto& [accented, plain] : {std::pair{"\xe9", "e"}, {"\xfc", "u"}, {"\xf1", "n"}, {"\xc0", "A"}}) {
+      EXPECT_EQ(MeasureText(m.font, accented).Width, MeasureText(m.font, plain).Width) << plain;
+      const glf::Glyph& a = f.glyphs[static_cast<unsigned char>(accented[0]) - f.first];
+      const glf::Glyph& p = f.glyphs[static_cast<unsigned char>(plain[0]) - f.first];
+      int differ = 0;
+      const int w = int(std::lround((a.tx2 - a.tx1) * f.width)), h = int(std::lround((a.ty2 - a.ty1) * f.height));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          auto at = [&](const glf::Glyph& g) {
+            const int gx = int(std::lround(g.tx1 * f.width)) + x, gy = int(std::lround(g.ty1 * f.height)) + y;
+            return f.image[(size_t(gy) * f.width + gx) * 2 + 1];
+          };
+          differ += at(a) - at(p);
+        }
+      // The accent adds ink: more than one fully covered texel's worth.
+      EXPECT_GT(differ, 255) << "the accent of " << plain << " is not drawn";
+    }
   }
 }
 

@@ -45,6 +45,21 @@ start_game() {
   pid=$!
 }
 
+# start_game_isolated: start_game inside a network namespace of its own with
+# only loopback up. The copy binds port 240 there whatever else runs on this
+# machine (another test, another copy), and its datagrams reach no other
+# host. Needs root and unshare: check can_isolate first.
+can_isolate() { [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null && command -v ip >/dev/null; }
+start_game_isolated() {
+  # unshare and sh each replace themselves: $pid is the program's.
+  start_game unshare -n sh -c 'ip link set lo up && exec "$0" "$@"'
+}
+# skip <reason>: the script cannot run here (status 77, reported as skipped).
+skip() {
+  echo "SKIP ($name): $*"
+  exit 77
+}
+
 # True while the program this script started runs.
 running() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
 
@@ -84,16 +99,17 @@ wait_for_log() { wait_until "$1" log_has_at_least "$2" "${3:-1}"; }
 # lines, and in zabu log lines too) to Logs/AddLine.txt when that file exists
 # when it loads: create the file before start_game.
 
-# Lines of the record equal to the text.
+# Lines of the record equal to the text, byte for byte (the C locale: the
+# record holds 8-bit text, which is no valid UTF-8).
 addline_count() {
   local n
-  n=$(grep -acxF -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  n=$(LC_ALL=C grep -acxF -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
   echo "${n:-0}"
 }
 # Lines of the record matching an extended regular expression.
 addline_count_re() {
   local n
-  n=$(grep -acE -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
+  n=$(LC_ALL=C grep -acE -- "$1" "$work/Logs/AddLine.txt" 2>/dev/null)
   echo "${n:-0}"
 }
 addline_has() {  # <exact line> [count]

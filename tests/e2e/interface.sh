@@ -2,7 +2,8 @@
 # End to end: the real program loads a small test interface from
 # "Interface/Interface.xml" (a dark panel with a text, and handlers that write
 # what they get into a file through the script io library): console lines
-# reach "AddLine", typed characters reach "OnKeyDown", selecting a creature
+# reach "AddLine", typed characters reach "OnKeyDown" (control characters
+# with Ctrl among them), selecting a creature
 # reaches "OnEvent" (not in zabu-lite), and F1
 # reloads the interface (not in zabu-lite). Checks the record, the log and a
 # screenshot.
@@ -77,6 +78,12 @@ xdotool type --delay 50 "hi"
 xdotool key Return BackSpace
 in_step
 for code in 104 105 13 8; do wait_for_record "key $code"; done
+# Control characters, as the keys report them with Ctrl: Ctrl+V 22, Ctrl+A 1,
+# Ctrl+Backspace 127; not the letters themselves.
+xdotool key ctrl+v ctrl+a ctrl+BackSpace
+in_step
+for code in 22 1 127; do wait_for_record "key $code"; done
+[ "$(record_count 'key 118')" = 0 ] || fail "Ctrl+V also typed a 'v'"
 
 # A creature made with F2 and clicked: the selection is cleared, then the
 # creature added, and each change reaches "OnEvent".

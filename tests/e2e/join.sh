@@ -9,7 +9,8 @@
 #
 # zabu: the second copy types "/connect <first> <second>" in the chat box and
 # is told it is client #1 (recorded and drawn); chat typed in either copy
-# reaches both consoles with the speaker's number; F2 in either copy makes the
+# reaches both consoles with the speaker's number (the first copy says
+# "Player #1 joined from <second>", and "Player #1 left" when it goes); F2 in either copy makes the
 # unit in both worlds, owned by the player who pressed it; Escape in the
 # second copy frees its slot in the first copy's client table and ends the
 # second copy with status 0.
@@ -214,6 +215,7 @@ if [ "$name" = zabu ]; then
   use_copy 1
   wait_for_addline_re "^New client : time = [0-9].* team = 2 race = 1 p = 0 s = 0 IP = ${second_ip//./\\.}\$"
   wait_for_addline "Client added to cell 1"
+  wait_for_addline "Player #1 joined from $second_ip"
   wait_for_addline "8 bytes sent to $second_ip"
   use_copy 2
   wait_for_addline "You are client #1"
@@ -222,6 +224,10 @@ else
   # zabu-lite's join request is 268 bytes long; nothing answers it.
   wait_for_addline "268 bytes sent to $first_ip"
   [ "$(sends)" = $((sends_before + 1)) ] || fail "the join sent more than one datagram"
+  # The first copy takes it into its table, and says so in words.
+  use_copy 1
+  wait_for_addline "A player joined from $second_ip"
+  use_copy 2
 fi
 
 # ---- F2 in either copy: the unit under that copy's pointer. Both cameras
@@ -347,6 +353,7 @@ if [ "$name" = zabu ]; then
   # midnight). It was the last slot, so no other client moves.
   use_copy 1
   wait_for_addline_re '^Client time (0|0\.[0-9]+|[1-9](\.[0-9]+)?e-0[5-9]) destroyed$'
+  wait_for_addline "Player #1 left"
   [ "$(addline_count_re '^Client [0-9]+ moved to ')" = 0 ] || fail "a client moved after the last one left"
   # Relays go to the first copy alone now.
   chat "bye from one"

@@ -14,12 +14,39 @@ TEST(KeyCodes, SdlKeysTranslateToVirtualKeys) {
     int vk;
   };
   const Case cases[] = {
-      {SDLK_a, 65},      {SDLK_s, 83},       {SDLK_z, 90},        {SDLK_0, 48},        {SDLK_5, 53},
-      {SDLK_9, 57},      {SDLK_F1, 112},     {SDLK_F2, 113},      {SDLK_F6, 117},      {SDLK_F12, 123},
-      {SDLK_ESCAPE, 27}, {SDLK_RETURN, 13},  {SDLK_KP_ENTER, 13}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
-      {SDLK_DELETE, 46}, {SDLK_LEFT, 37},    {SDLK_UP, 38},       {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
-      {SDLK_LSHIFT, 16}, {SDLK_RSHIFT, 16},  {SDLK_LCTRL, 17},    {SDLK_RCTRL, 17},    {SDLK_SPACE, 32},
-      {SDLK_F13, 0},     {SDLK_CAPSLOCK, 0}, {SDLK_UNKNOWN, 0},
+      {SDLK_a, 65},
+      {SDLK_s, 83},
+      {SDLK_z, 90},
+      {SDLK_0, 48},
+      {SDLK_5, 53},
+      {SDLK_9, 57},
+      {SDLK_F1, 112},
+      {SDLK_F2, 113},
+      {SDLK_F6, 117},
+      {SDLK_F12, 123},
+      {SDLK_ESCAPE, 27},
+      {SDLK_RETURN, 13},
+      {SDLK_KP_ENTER, 13},
+      {SDLK_BACKSPACE, 8},
+      {SDLK_TAB, 9},
+      {SDLK_DELETE, 46},
+      {SDLK_LEFT, 37},
+      {SDLK_UP, 38},
+      {SDLK_RIGHT, 39},
+      {SDLK_DOWN, 40},
+      {SDLK_LSHIFT, 16},
+      {SDLK_RSHIFT, 16},
+      {SDLK_LCTRL, 17},
+      {SDLK_RCTRL, 17},
+      {SDLK_SPACE, 32},
+      {SDLK_F13, 0},
+      {SDLK_CAPSLOCK, 0},
+      {SDLK_UNKNOWN, 0},
+      {SDLK_PAGEUP, 33},
+      {SDLK_PAGEDOWN, 34},
+      {SDLK_LEFTBRACKET, 219},
+      {SDLK_BACKSLASH, 220},
+      {SDLK_RIGHTBRACKET, 221},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromSdl(c.sdl), c.vk) << c.sdl;
 }
@@ -27,7 +54,8 @@ TEST(KeyCodes, SdlKeysTranslateToVirtualKeys) {
 TEST(KeyCodes, VirtualKeysTranslateBackForKeyStateQueries) {
   // Every ordinary key round-trips; modifiers and the mouse button are answered
   // by IsKeyDown itself and have no single SDL key.
-  for (int vk : {8, 9, 13, 27, 32, 37, 38, 39, 40, 46}) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
+  for (int vk : {8, 9, 13, 27, 32, 33, 34, 37, 38, 39, 40, 46, 219, 220, 221})
+    EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
   for (int vk = 'A'; vk <= 'Z'; ++vk) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
   for (int vk = '0'; vk <= '9'; ++vk) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
   for (int vk = 112; vk <= 123; ++vk) EXPECT_EQ(VirtualKeyFromSdl(SdlKeyFromVirtualKey(vk)), vk);
@@ -59,6 +87,38 @@ TEST(TypedCharacters, Utf8ToEightBitCodes) {
   for (int vk : {0, 32, 65, 49, 46, 112}) EXPECT_EQ(ControlCharacterOfKey(vk), 0) << vk;
 }
 
+// The characters keys type without a text event, as the reference platform
+// reports them: with Ctrl the control characters, with Ctrl and Alt (AltGr)
+// none of them.
+TEST(TypedCharacters, ControlCharactersOfKeys) {
+  const TKeyModifiers none{}, ctrl{.Ctrl = true}, altGr{.Ctrl = true, .Alt = true}, alt{.Alt = true};
+  struct Case {
+    int vk;
+    TKeyModifiers held;
+    int code;
+  };
+  const Case cases[] = {
+      {'A', ctrl, 1},         {'V', ctrl, 22},         {'Z', ctrl, 26},      {VK::Back, ctrl, 127},
+      {VK::Return, ctrl, 10}, {219, ctrl, 27},         {220, ctrl, 28},      {221, ctrl, 29},
+      {VK::Escape, ctrl, 27}, {VK::Tab, ctrl, 9},      {'V', none, 0},       {'V', altGr, 0},
+      {'V', alt, 0},          {VK::Back, altGr, 8},    {VK::Back, none, 8},  {'1', ctrl, 0},
+      {VK::F1, ctrl, 0},      {VK::Delete, ctrl, 0},   {VK::Prior, ctrl, 0}, {0, ctrl, 0},
+      {VK::Return, none, 13}, {VK::Escape, altGr, 27},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ControlCharacterOfKey(c.vk, c.held), c.code) << c.vk << " ctrl " << c.held.Ctrl << " alt " << c.held.Alt;
+  // Every letter: its place in the alphabet.
+  for (int vk = 'A'; vk <= 'Z'; ++vk) EXPECT_EQ(ControlCharacterOfKey(vk, ctrl), vk - 64);
+}
+
+TEST(TypedCharacters, ClipboardTextAsEightBits) {
+  EXPECT_EQ(Latin1FromUtf8("10.0.0.2"), "10.0.0.2");
+  EXPECT_EQ(Latin1FromUtf8("caf\xc3\xa9 \xc3\xbc"), "caf\xe9 \xfc");
+  EXPECT_EQ(Latin1FromUtf8("a\xe2\x82\xac\nb"), "a\nb");  // the euro sign has no 8-bit code here
+  EXPECT_EQ(Latin1FromUtf8(std::string("x\0y", 3)), "xy");
+  EXPECT_EQ(Latin1FromUtf8("\xc3"), "");
+}
+
 TEST(KeyBindings, FourArrowBindingsAndNothingElse) {
   KeyBindings.fill(0);
   FillScrollBindings();
@@ -82,6 +142,7 @@ TEST(KeyBindings, IndexOutsideTheTableIsNeverDown) {
 #include "InputFixture.h"
 #include "app/FGlWindow.h"
 #include "base/FConsole.h"
+#include "interface/FInterfaceUtils.h"
 #include "network/FNetwork.h"
 #include "network/FTransmit.h"
 
@@ -150,6 +211,81 @@ TEST_F(KeyCommandTest, F4CastsTheFirstSpellOnItselfAndDeleteKills) {
   KeyCommand(VK::Delete);
   EXPECT_TRUE(z.Dead);
   EXPECT_EQ(Selection, std::vector<TUnit*>{&other});
+}
+
+// A key whose command cannot act says why; one that acts says nothing.
+TEST_F(KeyCommandTest, KeysThatCannotActSayWhy) {
+  TUnit& z = Make(Soldier, 1, 100, 100);
+  TUnit& w = Make(Worker, 1, 102, 100);
+  speed.cost = 30;
+  z.MP = 10;
+  struct Case {
+    std::vector<TUnit*> selected;
+    int vk;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {{}, 'S', "No unit selected"},
+      {{}, 'A', "No unit selected"},
+      {{}, VK::F4, "No unit selected"},
+      {{}, VK::Delete, "No unit selected"},
+      {{&z}, 'S', ""},  // a builder: placing starts
+      {{&w}, 'A', "This unit has no spell to cast"},
+      {{&w}, VK::F4, "This unit has no spell to cast"},
+      {{&z}, 'A', "Not enough mana"},  // targeting still starts: the mana may come back
+  };
+  for (const Case& c : cases) {
+    Warning = TWarning{};
+    ResetPointer();
+    Select(std::initializer_list<TUnit*>{});
+    Selection = c.selected;
+    KeyCommand(c.vk);
+    EXPECT_EQ(Warning.Text, c.warning) << c.vk << " with " << c.selected.size() << " selected";
+  }
+  EXPECT_TRUE(Mouse.AbilityTargeting);
+  // A worker of another kind, with no building to make.
+  z.Attributes.buildings.clear();
+  Warning = TWarning{};
+  Selection = {&z};
+  KeyCommand('S');
+  EXPECT_EQ(Warning.Text, "Not a worker: this unit cannot build");
+  EXPECT_FALSE(Mouse.Placing);
+  // Enough mana: 'A' says nothing.
+  z.MP = 30;
+  Warning = TWarning{};
+  ResetPointer();
+  KeyCommand('A');
+  EXPECT_TRUE(Mouse.AbilityTargeting);
+  EXPECT_EQ(Warning.Text, "");
+}
+
+// While the interface holds the keyboard the game's keys wait, Escape
+// included; Page Up and Page Down still reach the interface as scroll steps.
+TEST_F(KeyCommandTest, AHeldKeyboardOnlyTypes) {
+  TUnit& z = Make(Soldier, 1, 100, 100);
+  Groups[2] = {&z};
+  Select(std::initializer_list<TUnit*>{});
+  TakeScrollSteps();
+  InterfaceHoldsKeyboard = true;
+  for (int vk : {int{'S'}, int{'A'}, int{'2'}, VK::Escape, VK::F4, VK::Delete, VK::F5, VK::F6}) KeyCommand(vk);
+  EXPECT_FALSE(Mouse.Placing);
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  EXPECT_TRUE(Selection.empty());
+  EXPECT_FALSE(TerminationRequested());
+  EXPECT_FALSE(z.Dead);
+  EXPECT_EQ(Warning.Text, "");
+  for (int vk : {VK::Prior, VK::Prior, VK::Prior, VK::Next}) KeyCommand(vk);
+  EXPECT_EQ(TakeScrollSteps(), 2);
+  EXPECT_EQ(TakeScrollSteps(), 0);
+
+  // Let go: the same keys act again.
+  InterfaceHoldsKeyboard = false;
+  KeyCommand('2');
+  EXPECT_EQ(Selection, std::vector<TUnit*>{&z});
+  KeyCommand('S');
+  EXPECT_TRUE(Mouse.Placing);
+  KeyCommand(VK::Next);
+  EXPECT_EQ(TakeScrollSteps(), -1);
 }
 
 TEST_F(KeyCommandTest, F5NeedsExactlyOneUnitAndF6TellsTheClientNumber) {

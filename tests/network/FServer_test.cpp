@@ -35,6 +35,8 @@ TEST_F(ClientTable, CreatedWithItselfInSlotZero) {
   // No endpoint: the notice's send reports its failure.
   EXPECT_EQ(TFakeWorld::Lines.front(), "Array of clients created");
   EXPECT_EQ(TFakeWorld::Lines.back(), "Error #5 :  Can't send to 127.0.0.1");
+  // The copy itself is no player joining.
+  for (const std::string& line : TFakeWorld::Lines) EXPECT_EQ(line.find("joined"), std::string::npos) << line;
 }
 
 TEST_F(ClientTable, ThirtyTwoJoinsFillItAndTheNextIsRefused) {
@@ -43,12 +45,14 @@ TEST_F(ClientTable, ThirtyTwoJoinsFillItAndTheNextIsRefused) {
     TFakeWorld::Lines.clear();
     const std::string address = "10.0.1." + std::to_string(i);
     EXPECT_GT(AddClient(address, 1, false, false), 0);
-    ASSERT_EQ(TFakeWorld::Lines.size(), 3u);
+    ASSERT_EQ(TFakeWorld::Lines.size(), 4u);
     EXPECT_THAT(TFakeWorld::Lines[0],
                 ::testing::MatchesRegex("New client : time = [0-9.]+ team = " + std::to_string(i + 1) +
                                         " race = 1 p = 0 s = 0 IP = " + address));
     EXPECT_EQ(TFakeWorld::Lines[1], "Client added to cell " + std::to_string(i));
-    EXPECT_EQ(TFakeWorld::Lines[2], "Error #5 :  Can't send to " + address);
+    // The same in words, for the player.
+    EXPECT_EQ(TFakeWorld::Lines[2], "Player #" + std::to_string(i) + " joined from " + address);
+    EXPECT_EQ(TFakeWorld::Lines[3], "Error #5 :  Can't send to " + address);
   }
   EXPECT_EQ(ClientTab.clients[31].IP, "10.0.1.31");
   EXPECT_EQ(ClientTab.clients[31].team, 32);
@@ -67,11 +71,12 @@ TEST_F(ClientTable, LeavingClosesTheGapAndKeepsTeams) {
   TFakeWorld::Lines.clear();
 
   RemoveClient("10.0.0.2");
-  ASSERT_EQ(TFakeWorld::Lines.size(), 3u);
+  ASSERT_EQ(TFakeWorld::Lines.size(), 4u);
   EXPECT_THAT(TFakeWorld::Lines[0],
               ::testing::MatchesRegex("Client time 0\\.[0-9]+ destroyed|Client time 0 destroyed"));
   EXPECT_EQ(TFakeWorld::Lines[1], "Client 2 moved to 1");
   EXPECT_EQ(TFakeWorld::Lines[2], "Client 3 moved to 2");
+  EXPECT_EQ(TFakeWorld::Lines[3], "Player #1 left");
   EXPECT_EQ(Addresses(), (std::vector<std::string>{"127.0.0.1", "10.0.0.3", "10.0.0.4"}));
   // Moved clients keep their team, race and join time.
   EXPECT_EQ(ClientTab.clients[1].team, 3);
@@ -95,9 +100,12 @@ TEST_F(ClientTable, RemovingTheLastOrAnUnknownClient) {
   RemoveClient("10.0.0.02");  // text comparison: not the same client
   EXPECT_TRUE(TFakeWorld::Lines.empty());
   RemoveClient("10.0.0.2");
-  EXPECT_EQ(TFakeWorld::Lines.size(), 2u);  // destroyed, then slot 2 moved to 1
+  EXPECT_EQ(TFakeWorld::Lines,
+            (std::vector<std::string>{TFakeWorld::Lines[0], "Client 2 moved to 1", "Player #1 left"}));
   RemoveClient("10.0.0.2");
-  EXPECT_EQ(TFakeWorld::Lines.size(), 3u);  // the last slot: nothing moves
+  ASSERT_EQ(TFakeWorld::Lines.size(), 5u);  // the last slot: nothing moves
+  // The one that moved down is still the player it was told it is.
+  EXPECT_EQ(TFakeWorld::Lines[4], "Player #2 left");
   EXPECT_EQ(Addresses(), std::vector<std::string>{"127.0.0.1"});
 }
 

@@ -63,7 +63,9 @@ TEST_F(LiteNet, JoinTakesTeamAndRaceFromTheRequestAndIsNotAnswered) {
   EXPECT_EQ(ClientTab.clients[1].IP, "127.0.0.2");
   EXPECT_EQ(ClientTab.clients[1].team, 5);
   EXPECT_EQ(ClientTab.clients[1].race, 2);
-  EXPECT_TRUE(TFakeWorld::Lines.empty());  // no table lines, no client-number send
+  // No table lines and no client-number send: the join said in words only.
+  EXPECT_EQ(TFakeWorld::Lines, std::vector<std::string>{"A player joined from 127.0.0.2"});
+  TFakeWorld::Lines.clear();
 
   // The joiner is a client now: its text request is relayed as kind 1 to the
   // whole table, and the relay shows the text unchanged.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "NetFixture.h"
+#include "base/FFPS.h"
 
 namespace {
 
@@ -276,6 +277,41 @@ TEST_F(Handlers, RequestsOfStrangersAndShortDatagramsDoNothing) {
   HandleDatagram(cutJoin, Ip("10.0.0.5"));
   EXPECT_TRUE(TFakeWorld::Lines.empty());
   EXPECT_EQ(ClientTab.clients[1].time, 0);
+}
+
+// A join nobody answers: one line after 5 s of the frame clock, saying what
+// to check; a client number from the server in time ends the wait.
+TEST_F(Handlers, AJoinNobodyAnswersIsExplainedOnceAfterFiveSeconds) {
+  const std::string hint =
+      "No answer from 10.0.0.1 after 5 s: check the address, that the game runs there, and that UDP port 240 "
+      "reaches it";
+  const auto hints = [&] { return std::count(TFakeWorld::Lines.begin(), TFakeWorld::Lines.end(), hint); };
+  struct TStep {
+    int64_t now;
+    long hintsSoFar;
+  };
+  ServerAddress = "10.0.0.1";
+  FrameClock.Now = 1000;
+  SendJoinRequest(ServerAddress, "10.0.0.2");
+  for (const TStep step : {TStep{1000, 0}, {5999, 0}, {6000, 1}, {6001, 1}, {60000, 1}}) {
+    FrameClock.Now = step.now;
+    PollNetwork();
+    EXPECT_EQ(hints(), step.hintsSoFar) << "at " << step.now;
+  }
+
+  // Answered in time: nothing said.
+  TFakeWorld::Lines.clear();
+  FrameClock.Now = 100000;
+  SendJoinRequest(ServerAddress, "10.0.0.2");
+  FrameClock.Now = 104000;
+  HandleDatagram(EncodeClientNumber({1}), Ip("10.0.0.1"));
+  EXPECT_EQ(ClientNumber, 1);
+  for (const int64_t now : {105000, 110000, 200000}) {
+    FrameClock.Now = now;
+    PollNetwork();
+  }
+  EXPECT_EQ(hints(), 0);
+  FrameClock = TFrameClock{};
 }
 
 TEST_F(Handlers, AFailingHandlerDoesNotRaiseOutOfTheFrame) {

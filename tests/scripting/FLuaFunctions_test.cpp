@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/FConsole.h"
+#include "glf/GlfWriter.h"
 #include "interface/FInterfaceUtils.h"
 #include "scripting/ScriptFixture.h"
 
@@ -311,6 +312,10 @@ TEST_F(LuaApiTest, RegistrationOrder) {
       "GetAbilityName",
       "GetOrderName",
       "TakeHeldLines",
+      "HoldKeyboard",
+      "TakeScrollSteps",
+      "GetTextWidth",
+      "GetConsoleLines",
   };
   std::vector<std::string> names;
   for (const TLuaFunction& f : LuaFunctions) names.push_back(f.Name);
@@ -410,6 +415,89 @@ TEST_F(LuaApiTest, FindUnitRoundsAndRefusesWhatNoIntegerHolds) {
       EXPECT_FALSE(u) << id;
     }
   }
+}
+
+}  // namespace
+
+// ---- The interface's own extras: the keyboard, scrolling, text widths, the
+// console's stored lines.
+namespace {
+
+TEST_F(LuaApiTest, HoldKeyboardHoldsUntilLetGoOrTheNextLoad) {
+  const struct {
+    const char* call;
+    bool held;
+  } cases[] = {
+      {"HoldKeyboard(true)", true}, {"HoldKeyboard(false)", false}, {"HoldKeyboard(1)", true},
+      {"HoldKeyboard()", false},    {"HoldKeyboard('yes')", true},  {"HoldKeyboard(nil)", false},
+  };
+  for (const auto& c : cases) {
+    RunChunk(c.call);
+    EXPECT_EQ(InterfaceHoldsKeyboard, c.held) << c.call;
+  }
+  RunChunk("HoldKeyboard(true)");
+  AddScrollSteps(4);
+  LoadInterface();  // no interface files here: an empty interface, and the keyboard free
+  EXPECT_FALSE(InterfaceHoldsKeyboard);
+  EXPECT_EQ(TakeScrollSteps(), 0);
+}
+
+TEST_F(LuaApiTest, TakeScrollStepsCountsUntilTaken) {
+  TakeScrollSteps();
+  AddScrollSteps(1);
+  AddScrollSteps(1);
+  AddScrollSteps(1);
+  AddScrollSteps(-1);
+  RunChunk("first = TakeScrollSteps() second = TakeScrollSteps()");
+  EXPECT_EQ(Global("first"), "number 2");
+  EXPECT_EQ(Global("second"), "number 0");
+  AddScrollSteps(2000000000);
+  AddScrollSteps(2000000000);  // saturates instead of overflowing
+  EXPECT_GT(TakeScrollSteps(), 0);
+}
+
+// Widths in the drawing font's pixels, read from Fonts/Thorndale16.glf.
+TEST_F(LuaApiTest, GetTextWidthMeasuresWithTheDrawingFont) {
+  glf::Font f;  // 'A' 2 pixels wide, 'B' 1
+  f.width = 4;
+  f.height = 2;
+  f.first = 65;
+  f.last = 66;
+  f.glyphs = {{0.5f, 1, 0, 0, 0.5f, 1}, {0.25f, 0.5f, 0.5f, 0, 0.75f, 0.5f}};
+  f.image.assign(4 * 2 * 2, 0);
+  glf::WriteGlf("Fonts/Thorndale16.glf", f);
+  LoadInterface();  // the font is read again after every load
+  RunChunk(
+      "ab = GetTextWidth('AB') aba = GetTextWidth('ABA') none = GetTextWidth('') "
+      "outside = GetTextWidth('C\\233') number = GetTextWidth(12)");
+  EXPECT_EQ(Global("ab"), "number 3");
+  EXPECT_EQ(Global("aba"), "number 5");
+  EXPECT_EQ(Global("none"), "number 0");
+  EXPECT_EQ(Global("outside"), "number 0");  // characters the font lacks take no room
+  EXPECT_EQ(Global("number"), "number 0");
+}
+
+TEST_F(LuaApiTest, GetConsoleLinesGivesTheStoreOldestFirstAndTakesNothing) {
+  ResetConsole();
+  RunChunk("n = table.getn(GetConsoleLines())");
+  EXPECT_EQ(Global("n"), "number 0");
+  ConsoleAddLine("first");
+  ConsoleAddLine("");
+  ConsoleAddLine("20 bytes sent to 127.0.0.1", TrafficLine);
+  const char* all =
+      "lines = GetConsoleLines() n = table.getn(lines) "
+      "all = '' for i = 1, n do all = all .. lines[i].level .. ':' .. lines[i].text .. '|' end";
+  RunChunk(all);
+  EXPECT_EQ(Global("n"), "number 3");
+  EXPECT_EQ(Global("all"), "string 3:first|3:|4:20 bytes sent to 127.0.0.1|");
+  // The store keeps the latest 36.
+  for (int i = 1; i <= 40; ++i) ConsoleAddLine("line " + std::to_string(i));
+  RunChunk(all);
+  EXPECT_EQ(Global("n"), "number 36");
+  RunChunk("oldest = lines[1].text newest = lines[36].text");
+  EXPECT_EQ(Global("oldest"), "string line 5");
+  EXPECT_EQ(Global("newest"), "string line 40");
+  ResetConsole();
 }
 
 }  // namespace

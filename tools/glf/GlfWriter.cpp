@@ -89,7 +89,10 @@ Font MakeFont(const std::string& fontFile, int pixelSize, int first, int last) {
   std::vector<Rendered> chars;
   for (int c = first; c <= last; ++c) {
     Rendered r;
-    if (FT_Load_Char(ft.face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
+    // A code the face has no character for (the controls 127-159) takes no
+    // room, rather than showing the face's missing-glyph box.
+    const bool inFace = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(c)) != 0;
+    if (inFace && FT_Load_Char(ft.face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
       FT_GlyphSlot s = ft.face->glyph;
       r.advance = static_cast<int>((s->advance.x + 32) >> 6);
       r.left = s->bitmap_left;

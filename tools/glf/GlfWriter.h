@@ -31,7 +31,9 @@ void WriteGlf(const std::string& path, const Font& font);
 // glyph box is the character's advance wide and the face's line height tall,
 // so a row of boxes drawn edge to edge sets the text on one baseline; boxes
 // are two transparent texels apart so linear filtering never picks up a
-// neighbour. Throws std::runtime_error when FreeType cannot load the face.
-Font MakeFont(const std::string& fontFile, int pixelSize, int first = 32, int last = 126);
+// neighbour. Characters are Unicode code points, so 160-255 are Latin-1's; a
+// code the face lacks gets an empty box of no width. Throws
+// std::runtime_error when FreeType cannot load the face.
+Font MakeFont(const std::string& fontFile, int pixelSize, int first = 32, int last = 255);
 
 }  // namespace glf
