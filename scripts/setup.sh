@@ -13,6 +13,9 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick iproute2
   # The end-to-end tests set the clipboard with xclip.
   xclip
+  # cpack's .deb finds its dependencies with dpkg-shlibdeps, and its
+  # programs with file.
+  dpkg-dev file
   # The X core fonts: SDL's X11 message box draws its text with them (Xvfb
   # only recommends them, and recommends are not installed here). Without
   # them the "Zabu" error box cannot open and the error only reaches stderr.
