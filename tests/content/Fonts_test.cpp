@@ -95,12 +95,13 @@ TEST(FontMaker, GlyphBoxesAreApartAndHoldTheirInk) {
     int ink = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) ink += alpha(x, y) > 0;
-    if (c == ' ')
+    if (c == ' ') {
       EXPECT_EQ(ink, 0);
-    else if (c >= 127 && c < 160)  // no character there: no room, no ink
+    } else if (c >= 127 && c < 160) {  // no character there: no room, no ink
       EXPECT_EQ(x1 - x0, 0) << c;
-    else if (c != 0xA0 && c != 0xAD)  // the no-break space and the soft hyphen may be blank
+    } else if (c != 0xA0 && c != 0xAD) {  // the no-break space and the soft hyphen may be blank
       EXPECT_GT(ink, 0) << c;
+    }
   }
 }
 
