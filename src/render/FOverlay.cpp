@@ -50,7 +50,7 @@ double HealthFraction(const TUnit& u) {
   return std::clamp(u.HP / u.MaxHP, 0.0, 1.0);
 }
 
-double HealthBarWorldWidth(const TUnit& u) { return 4.0 * std::max(u.Attributes.modelscale, 4); }
+double HealthBarWorldWidth(const TUnit& u) { return 2.5 * std::max(u.Attributes.modelscale, 4); }
 double HealthBarWorldHeight(const TUnit& u) { return 3.5 * std::max(u.Attributes.modelscale, 4); }
 
 // ---------------------------------------------------------------------------

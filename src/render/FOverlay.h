@@ -41,7 +41,9 @@ bool ShowsHealthBar(const TUnit& u, bool altHeld);
 // The bar's filled share, HP / MaxHP within [0, 1] (0 for a MaxHP of 0).
 double HealthFraction(const TUnit& u);
 // The bar's width and height above the ground in world units, from the
-// unit's "modelscale" (its circle's size), so the bar scales with the view.
+// unit's "modelscale" (its circle's size), so the bar scales with the view;
+// a creature's (modelscale 6) is 15 units, narrower than a cell, so the bars
+// of two creatures side by side do not overlap.
 double HealthBarWorldWidth(const TUnit& u);
 double HealthBarWorldHeight(const TUnit& u);
 
