@@ -59,6 +59,11 @@ bool SetUpOnce() {
   InitCamera();
   GenerateTerrain(1);
   LoadModelSet();
+  // Every texture a frame uses is loaded before any floor is built: the
+  // floor's atlases take the next texture names, and the texture cache counts
+  // on its own names following one another (another side's team colour is
+  // the blank texture).
+  UseTexture("Textures/Blank.tga");
   LoadDefaultFont();
   CreateFontCache();
   ScriptHost = LuaScriptHost;

@@ -149,7 +149,7 @@ void DrawMinimap() {
   glColor3f(0.16f, 0.3f, 0.12f);
   Quad(l, t, l + s, t + s);
   // A dot per unit, a building as large as its footprint.
-  const double dot = std::max(2.0, std::round(s / 110));
+  const double dot = std::max(3.0, std::round(s / 64));
   for (const auto& unit : Units) {
     const TUnit& u = *unit;
     if (u.Dead) continue;
