@@ -27,6 +27,7 @@
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
+#include "render/FOverlay.h"
 #include "render/FTerrain.h"
 #include "render/FView.h"
 #include "scripting/FLua.h"
@@ -58,6 +59,11 @@ bool SetUpOnce() {
   InitCamera();
   GenerateTerrain(1);
   LoadModelSet();
+  // Every texture a frame uses is loaded before any floor is built: the
+  // floor's atlases take the next texture names, and the texture cache counts
+  // on its own names following one another (another side's team colour is
+  // the blank texture).
+  UseTexture("Textures/Blank.tga");
   LoadDefaultFont();
   CreateFontCache();
   ScriptHost = LuaScriptHost;
@@ -81,7 +87,23 @@ void PlaceUnits(int n) {
     const int y = 2560 - 380 + 900 * gy / std::max(side, 1);
     TUnit& u = CreateUnit(x, y, UnitTypes[i % 4 == 3 ? 6 : 0], 1 + i % 2);
     u.Selected = i % 5 == 0;
+    if (i % 3 == 0) u.HP = u.MaxHP * 0.6;  // a fight under way: a bar over a third of the units
   }
+  // Eight orders just given around the middle of the view.
+  OrderMarkers.clear();
+  for (int i = 0; i < 8; ++i) AddOrderMarker(2560 - 400 + 100 * i, 2560 + 50 * (i % 3), i % 2 == 1, FrameClock.Now);
+}
+
+// The drawing as it was before the battlefield additions and the text cache
+// (as = false), or with all of them (as = true).
+void DrawAsAfter(bool as) {
+  OverlayParts = as ? TOverlayParts{} : TOverlayParts{.HealthBars = false, .Orders = false, .Minimap = false};
+  TextCacheEnabled = as;
+}
+
+// The order markers stay as given: the clock runs on in the loop.
+void RenewMarkers() {
+  for (TOrderMarker& m : OrderMarkers) m.Time = FrameClock.Now;
 }
 
 // The console full, as after start-up: its lines leave after 30 s of frames,
@@ -96,15 +118,20 @@ void BM_Frame(benchmark::State& state) {
   }
   PlaceUnits(static_cast<int>(state.range(0)));
   FillConsole();
+  DrawAsAfter(state.range(1) != 0);
   DrawFrame(false);
   for (auto _ : state) {
     TickFrameClock();
+    RenewMarkers();
     DrawFrame(false);
     glFinish();
   }
+  DrawAsAfter(true);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Frame)->Arg(0)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// second argument: 0 = drawn as before the battlefield additions and the text
+// cache, 1 = with them
+BENCHMARK(BM_Frame)->ArgsProduct({{0, 200, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Where a frame goes: the picking pass alone, and the drawn scene alone.
 void BM_PickingPass(benchmark::State& state) {
@@ -138,15 +165,24 @@ BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(be
 // k and k - 1 is what step k adds where it stands in the frame (measured
 // apart, a step can cost more or less: the renderer defers and merges work).
 // 1 clear, 2 picking pass, 3 view and pointer unprojection, 4 terrain,
-// 5 units, 6 overlay (the game's interface), 7 cursor, 8 swap.
+// 5 units, 6 overlay (the game's interface, every text in its seven passes),
+// 7 the same with the text cache, 8 with health bars, 9 with order markers,
+// 10 with the minimap, 11 cursor, 12 swap. Steps 1-6, 11 and 12 are the frame
+// as it was before the additions.
 void BM_FrameSteps(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(static_cast<int>(state.range(0)));
   FillConsole();
-  DrawFrame(false);
   const int64_t steps = state.range(1);
+  DrawAsAfter(false);
+  TextCacheEnabled = steps >= 7;
+  OverlayParts.HealthBars = steps >= 8;
+  OverlayParts.Orders = steps >= 9;
+  OverlayParts.Minimap = steps >= 10;
+  DrawFrame(false);
   for (auto _ : state) {
     TickFrameClock();
+    RenewMarkers();
     glClearColor(0, 0, 0, 1);
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     if (steps >= 2) {
@@ -162,16 +198,17 @@ void BM_FrameSteps(benchmark::State& state) {
     if (steps >= 4) DrawTerrain();
     if (steps >= 5) DrawUnits(false);
     if (steps >= 6) DrawOverlay(false);
-    if (steps >= 7) {
+    if (steps >= 11) {
       DrawCursor();
       glFlush();
     }
-    if (steps >= 8) SDL_GL_SwapWindow(ModelFrame);
+    if (steps >= 12) SDL_GL_SwapWindow(ModelFrame);
     glFinish();
   }
+  DrawAsAfter(true);
 }
 BENCHMARK(BM_FrameSteps)
-    ->ArgsProduct({{0, 200, 1000}, {1, 2, 3, 4, 5, 6, 7, 8}})
+    ->ArgsProduct({{0, 200, 1000}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -181,13 +218,20 @@ void BM_InterfaceOverlay(benchmark::State& state) {
   if (!SetUpOnce()) return state.SkipWithError("no OpenGL window");
   PlaceUnits(0);
   FillConsole();
+  DrawAsAfter(false);
+  TextCacheEnabled = state.range(0) != 0;
   DrawFrame(false);
+  const uint64_t hits = TextCacheHits;
   for (auto _ : state) {
     DrawOverlay(false);
     glFinish();
   }
+  state.counters["cached_texts"] =
+      benchmark::Counter(static_cast<double>(TextCacheHits - hits), benchmark::Counter::kAvgIterations);
+  DrawAsAfter(true);
 }
-BENCHMARK(BM_InterfaceOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+// argument: 1 = with the text cache
+BENCHMARK(BM_InterfaceOverlay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The units' draw calls with every geoset cut to its first triangle: the
 // same calls, state changes and matrices, next to nothing to rasterise. What

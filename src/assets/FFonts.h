@@ -87,3 +87,17 @@ void DrawString(const GlfFont& font, const std::string& text);
 // "Fonts/<name>.glf" on first use) with a black shadow and a thickened
 // stroke. Leaves the current colour as it was, with alpha 1 (zabu-lite: opaque white).
 void DrawText(const std::string& text, const std::string& fontName);
+
+// Draws exactly what DrawText draws, in every channel of every pixel, from a
+// cache of the pictures of earlier calls: a text drawn again with the same
+// font, colour, matrices and viewport over the same pixels is copied in one
+// step instead of its seven passes. Otherwise it is drawn by DrawText and
+// kept (64 texts at most, the least recently used go first). Reads the
+// pixels under the text back each time, so it needs a readable colour buffer.
+void DrawTextCached(const std::string& text, const std::string& fontName);
+// Whether DrawTextCached uses its cache (true; false: it is DrawText).
+extern bool TextCacheEnabled;
+// Texts drawn from the cache so far.
+extern uint64_t TextCacheHits;
+// Forgets every kept picture.
+void ClearTextCache();

@@ -35,17 +35,18 @@ void Quit() {
 }
 
 // A unit of the first type under the pointer: through the server in zabu,
-// at once and for a random side in zabu-lite.
-void CreateUnitUnderPointer() {
+// at once in zabu-lite. F2's is the player's own (zabu-lite: a random side,
+// 1 or 2), F3's is of the wild side, which no copy plays: something to fight.
+void CreateUnitUnderPointer(bool wild) {
   if (UnitTypes.empty()) return;
   const int32_t x = Mouse.GroundX, y = Mouse.GroundY;
   const int32_t cx = x / CellSize, cy = y / CellSize;
   if (!(CanPlace(UnitTypes[0].size, cx, cy) && x >= 0 && y >= 0)) return;
   if constexpr (LiteBuild) {
     static std::mt19937 random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    CreateUnit(x, y, UnitTypes[0], std::uniform_int_distribution<int32_t>(1, 2)(random));
+    CreateUnit(x, y, UnitTypes[0], wild ? WildTeam : std::uniform_int_distribution<int32_t>(1, 2)(random));
   } else {
-    SendCreateUnitRequest(x, y, 0, ClientNumber + 1);
+    SendCreateUnitRequest(x, y, 0, wild ? WildTeam : ClientNumber + 1);
     WriteLog("Unit " + std::to_string(Units.size()) + " Created at position : " + std::to_string(cx) + " " +
                  std::to_string(cy),
              0);
@@ -101,7 +102,9 @@ void KeyCommand(int code) {
   } else if (code == VK::F1) {
     if constexpr (!LiteBuild) LoadInterface();
   } else if (code == VK::F2) {
-    CreateUnitUnderPointer();
+    CreateUnitUnderPointer(false);
+  } else if (code == VK::F3) {
+    CreateUnitUnderPointer(true);
   } else if (code == VK::F4) {
     if (!FirstSelectedIs(CreatureTypeName) || Selection.front()->Attributes.spells.empty()) {
       WarnCannotCast();

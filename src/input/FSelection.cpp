@@ -10,6 +10,7 @@
 #include "interface/FInterfaceUtils.h"
 #include "map/Fmap.h"
 #include "render/FCursor.h"
+#include "render/FOverlay.h"
 #include "world/FCommands.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
@@ -168,6 +169,7 @@ std::vector<TUnit*> CollectSameTypeNear() {
 }
 
 void LeftButtonDown() {
+  if (MinimapPress(Mouse.X, Mouse.Y)) return;  // the view moves; nothing on the battlefield
   if (Mouse.Placing) {
     PlaceBuilding();
     return;
@@ -209,6 +211,13 @@ void RightButtonDown() {
     Mouse.Placing = false;
     return;
   }
+  if (Mouse.AbilityTargeting) {
+    // Cancelled as placement is: no order, and the targeting cursor goes.
+    Mouse.AbilityTargeting = false;
+    SetCursorKind(CursorNormal, false, false, false, false);
+    return;
+  }
+  if (OverMinimap(Mouse.X, Mouse.Y)) return;  // not an order on the ground behind it
   if (Mouse.GroundX < 0 || Mouse.GroundY < 0) return;
   TUnit* target = Mouse.Hovering && !Mouse.Hits.empty() ? HitUnit(Mouse.Hits.front()) : nullptr;
   // Every selected unit gets its own order on the target, or to the cell
@@ -225,4 +234,10 @@ void RightButtonDown() {
       order.Units.push_back(Selection[i]->Id);
     SubmitCommand(order);
   }
+  // Where a move or an attack leads, for a moment (a picture only).
+  if (Selection.empty()) return;
+  if (!target)
+    AddOrderMarker(Mouse.GroundX, Mouse.GroundY, false, FrameClock.Now);
+  else if (target->Owner != Selection.front()->Owner)
+    AddOrderMarker(target->Position.x, target->Position.y, true, FrameClock.Now);
 }

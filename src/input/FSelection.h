@@ -28,4 +28,4 @@ void InstallSelectionHooks();
 
 void LeftButtonDown();   // placement, or the start of a selection box
 void LeftButtonUp();     // end of the selection, or the ability cast
-void RightButtonDown();  // orders; cancels placement
+void RightButtonDown();  // orders; cancels placement or ability targeting

@@ -55,7 +55,9 @@ void DrawTexture(const TInterfaceDrawItem& item) {
 void DrawFontString(const TInterfaceDrawItem& item) {
   glPushMatrix();
   glTranslated(item.left, item.top, 0);
-  DrawText(item.content, "");  // measured with the measuring font, drawn with the default font
+  // Measured with the measuring font, drawn with the default font; an
+  // unchanged text over unchanged pixels comes from the text cache.
+  DrawTextCached(item.content, "");
   glPopMatrix();
 }
 

@@ -29,5 +29,6 @@ extern int32_t NameCounter;
 void DrawFrame(bool picking);
 // Terrain (render pass only), units, overlay. The picking pass draws with picking true.
 void DrawScene(bool picking);
-// The two-dimensional pass: selection box and interface (nothing when picking).
+// The two-dimensional pass: the battlefield additions (FOverlay.h), the
+// selection box and the interface (nothing when picking).
 void DrawOverlay(bool picking);

@@ -10,6 +10,7 @@
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
+#include "render/FOverlay.h"
 #include "render/FTerrain.h"
 #include "render/FView.h"
 
@@ -42,12 +43,14 @@ void DrawScene(bool picking) {
 void DrawOverlay(bool picking) {
   if (picking) return;
   const int width = ViewportSize.Width, height = ViewportSize.Height;
+  CaptureSceneMatrices();  // the camera, for what the overlay places over the world
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2D(0, width, height, 0);  // one unit per pixel, origin top-left, y downward
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_TEXTURE_2D);
+  DrawBattlefieldOverlay();
   if (Mouse.Dragging) DrawSelectionBox(Mouse.DragStartX, Mouse.DragStartY, Mouse.X, Mouse.Y);
   if (FrameTable.empty()) return;  // before the first interface load
   // The interface, scaled from its root's design size to the window.

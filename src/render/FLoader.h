@@ -25,6 +25,12 @@ void LoadModelSet();
 // would make the drawing read outside the geoset's vertex arrays.
 void CheckDrawable(const MdxModel& model);
 
+// The palette entry (render/FOverlay.h) the team-colour layers take in the
+// next draws; DrawUnits sets it for each unit from its owner. Entry 0, the
+// local side's, is the team-colour texture under the colour (1, 0, 0); any
+// other entry a white texture under that entry's colour.
+extern int TeamColourIndex;
+
 // Draws the visible geosets (at most the first six) at the current
 // transformation; (x, y, z) is the model's position, for the frustum test only.
 void DrawModel(const MdxModel& model, bool picking, int32_t sequence, int64_t now, float x, float y, float z);

@@ -18,11 +18,13 @@
 #include "render/FCursor.h"
 #include "render/FDisplay.h"
 #include "render/FLoader.h"
+#include "render/FOverlay.h"
 #include "render/FView.h"
 #include "world/FUnit.h"
 #include "world/FUnitLoad.h"
 
 std::vector<MdxModel> ModelSet;
+int TeamColourIndex = 0;
 
 namespace {
 
@@ -66,7 +68,14 @@ void SetupLayers(const MdxModel& model, int32_t sequence, int64_t modelTime, int
     // Every layer binds on the first texture unit; only the coordinate array
     // goes to the layer's client unit.
     ClientActiveTextureARB(GL_TEXTURE0_ARB + static_cast<GLenum>(i));
-    UseTexture(t.ReplaceableId != 0 ? "Textures/TeamColor/TeamColor00.blp" : t.Path);
+    // Another side's team colour: white under the side's colour, since the
+    // team-colour texture is red and would keep only red under any colour.
+    const bool team = t.ReplaceableId == 1 || t.ReplaceableId == 2;
+    const bool otherSide = team && TeamColourIndex > 0 && TeamColourIndex < SideColourCount;
+    if (t.ReplaceableId == 0)
+      UseTexture(t.Path);
+    else
+      UseTexture(otherSide ? "Textures/Blank.tga" : "Textures/TeamColor/TeamColor00.blp");
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, g.TextureCoordinates.data());
     if (t.Path.empty()) glDisable(GL_TEXTURE_2D);
@@ -96,10 +105,14 @@ void SetupLayers(const MdxModel& model, int32_t sequence, int64_t modelTime, int
         default: glDisable(GL_BLEND); break;
       }
     }
-    if (t.ReplaceableId == 1 || t.ReplaceableId == 2)
+    if (otherSide) {
+      const TSideColour& c = SidePalette[TeamColourIndex];
+      glColor4f(c.R, c.G, c.B, 0);
+    } else if (team) {
       glColor4f(1, 0, 0, 0);
-    else
+    } else {
       glColor4f(1, 1, 1, 1);
+    }
   }
 }
 
@@ -185,6 +198,7 @@ void DrawUnits(bool picking) {
     // empty and loading a name is an error.
     if (picking) glLoadName(static_cast<GLuint>(NameCounter));
     ++NameCounter;
+    TeamColourIndex = SideColourIndex(u.Owner, PlayerId);
     // clang-format off
     glPushMatrix();
       const float x = static_cast<float>(u.Position.x), y = static_cast<float>(u.Position.y);
@@ -214,5 +228,6 @@ void DrawUnits(bool picking) {
     glPopMatrix();
     // clang-format on
   }
+  TeamColourIndex = 0;
   if (Mouse.Placing) DrawPlacementGhost();
 }

@@ -37,7 +37,8 @@ extern int32_t PlayerId;  // the local player's number: a unit's Owner for its o
 extern TWarning Warning;
 
 // Rules the game's data and keys rely on.
-inline constexpr int32_t HostTeam = 1;                       // the first copy's PlayerId; zabu-lite's only player
+inline constexpr int32_t HostTeam = 1;  // the first copy's PlayerId; zabu-lite's only player
+inline constexpr int32_t WildTeam = 0;  // the side F3's creatures take: no copy plays it (players are 1 and up)
 inline constexpr const char* CreatureTypeName = "Zergling";  // the type F4 and 'A' act for
 inline constexpr size_t BuildingTypeEntry = 6;               // the entry of UnitTypes that 'S' places
 

@@ -15,18 +15,38 @@ void AttackStep(TUnit& u) {
   if (TargetInReach(u)) Strike(u);
 }
 
+namespace {
+
+// An idle unit that is struck turns on its attacker when it can reach it: it
+// walks, or the attacker stands within its strike. Reads only the world, so
+// every copy of a shared game makes the same choice at the same step.
+void StrikeBack(TUnit& victim, TUnit& attacker) {
+  if (victim.Dead || attacker.Dead || victim.CurrentOrder.Kind != OrderNone) return;
+  if (victim.Attributes.isbuilding || victim.UnderConstruction || victim.Damage <= 0) return;
+  if (victim.Owner == attacker.Owner) return;
+  if (victim.Speed <= 0 && FootprintGap(victim, attacker) >= 1) return;
+  Order o;
+  o.Kind = OrderAttack;
+  o.Target = &attacker;
+  SetOrder(victim, o);
+}
+
+}  // namespace
+
 void Strike(TUnit& u) {
   if (WorldClock->Now - u.LastStrikeTime < StrikeInterval) return;
   if (!u.CurrentOrder.Target) return;
   // Abilities can take Damage below zero: such a strike does nothing (a
   // strike never heals).
   const int32_t amount = std::max(u.Damage, 0);
-  ApplyDamage(*u.CurrentOrder.Target, amount);
+  TUnit& target = *u.CurrentOrder.Target;
+  ApplyDamage(target, amount);
   WorldLog("inflige " + std::to_string(amount), 0);
   u.LastStrikeTime = WorldClock->Now;
   char dist[32];
   std::snprintf(dist, sizeof dist, "%.15g", DistanceToWaypoint(u));
   WorldLog(std::string("dist: ") + dist, 0);
+  StrikeBack(target, u);
 }
 
 namespace {

@@ -50,6 +50,9 @@ void CreatePathSearch(int32_t width, int32_t height);
 // Combat and regeneration (FUnit_combat.cpp)
 
 void AttackStep(TUnit& u);
+// One blow at the order's target once the interval has passed; a struck unit
+// that is idle, not a building and able to reach its attacker starts an
+// attack on it.
 void Strike(TUnit& u);
 void Regenerate(TUnit& u);
 

@@ -144,8 +144,12 @@ TEST_F(SceneTest, UnitsAndTheAltarShowOnTheGround) {
     if (u->Model == "zergling.mdx") {
       EXPECT_GT(changed(c, 14), 60);   // a body of about 24 x 13 pixels
       EXPECT_LT(changed(c, 14), 700);  // not a blot over its neighbours
-      // Team colour: the spines, a few pure red pixels at this size.
-      EXPECT_GT(Count(scene, c, 14, [](Rgb p, int, int) { return p.r > 160 && p.g < 70 && p.b < 70; }), 0);
+      // Team colour: the spines, a few pure red pixels at this size for the
+      // player's own, blue for player 2's (and never the other side's colour).
+      const int red = Count(scene, c, 14, [](Rgb p, int, int) { return p.r > 160 && p.g < 70 && p.b < 70; });
+      const int blue = Count(scene, c, 14, [](Rgb p, int, int) { return p.b > 200 && p.r < 40 && p.g < 110; });
+      EXPECT_GT(u->Owner == PlayerId ? red : blue, 0);
+      EXPECT_EQ(u->Owner == PlayerId ? blue : red, 0);
     } else {
       EXPECT_GT(changed(c, 34), 2000);  // about 66 pixels across
       // Fire: bright yellow-white pixels.

@@ -392,6 +392,27 @@ TEST_F(KeyCommandTest, F2CreatesAUnitUnderThePointerThroughTheLoopback) {
   StopNetwork();
 }
 
+// F3 takes F2's road with another owner: the wild side, which no copy plays,
+// so a lone copy has something to fight.
+TEST_F(KeyCommandTest, F3CreatesAWildUnitThroughTheLoopback) {
+  NetworkPort = static_cast<uint16_t>(20000 + (getpid() + 7) % 20000);
+  StartNetwork();
+  while (PollNetwork() >= 0) {
+  }  // the client-number notice
+  Mouse.GroundX = 1000;
+  Mouse.GroundY = 2000;
+  KeyCommand(VK::F3);
+  EXPECT_TRUE(Units.empty());
+  for (int i = 0; i < 2 && Units.empty(); ++i)
+    for (int tries = 0; tries < 200 && PollNetwork() < 0; ++tries) usleep(1000);
+  ASSERT_EQ(Units.size(), 1u);
+  EXPECT_TRUE(SamePoint(Units[0]->Cell, TgridPoint{62, 125}));
+  EXPECT_EQ(Units[0]->Owner, WildTeam);
+  EXPECT_NE(Units[0]->Owner, PlayerId);
+  EXPECT_EQ(Units[0]->Attributes.name, UnitTypes[0].name);
+  StopNetwork();
+}
+
 TEST_F(KeyCommandTest, EscapeEndsTheProgram) {
   KeyCommand(VK::Escape);
   EXPECT_TRUE(TerminationRequested());

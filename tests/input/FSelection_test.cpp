@@ -216,6 +216,27 @@ TEST_F(InputTest, RightClickIgnoredWhileDraggingOrOffTheMapAndCancelsPlacement) 
   EXPECT_EQ(a.CurrentOrder.Kind, OrderNone);
 }
 
+// Targeting ends on a right click as placement does: no order, the normal
+// cursor, and the next left click selects instead of casting.
+TEST_F(InputTest, RightClickCancelsAbilityTargeting) {
+  TUnit& a = Make(Soldier, 1, 100, 100);
+  TUnit& friendUnit = Make(Soldier, 1, 104, 100);
+  Selection = {&a};
+  a.Selected = true;
+  Mouse.AbilityTargeting = true;
+  Mouse.Kind = CursorTargeting;
+  Mouse.GroundX = 2000;
+  Mouse.GroundY = 2000;
+  RightButtonDown();
+  EXPECT_FALSE(Mouse.AbilityTargeting);
+  EXPECT_EQ(Mouse.Kind, CursorNormal);
+  EXPECT_EQ(a.CurrentOrder.Kind, OrderNone);
+  Release({friendUnit.Id});
+  EXPECT_EQ(SelectedIndices(), std::vector<int>{1});  // a selection, not a cast
+  RightButtonDown();                                  // targeting off: an order again (on itself: a move)
+  EXPECT_EQ(friendUnit.CurrentOrder.Kind, OrderMove);
+}
+
 TEST_F(InputTest, PlacementOnAFreeSpotCreatesTheBuildingAndTheBuildOrder) {
   TUnit& w = Make(Worker, 2, 100, 100);
   Selection = {&w};

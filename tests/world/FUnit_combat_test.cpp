@@ -27,6 +27,7 @@ TEST_F(CombatTest, StrikesAtOnceThenEveryFourSeconds) {
   TUnit& attacker = Make(50, 50, Type());
   attacker.Attributes.atk_speed = 99;  // plays no part
   TUnit& target = Make(51, 50, Type(1, 1000), 2);
+  target.Damage = 0;  // it does not strike back: only the attacker's blows are counted
   SetOrder(attacker, On(OrderAttack, target));
   RunUpdates(1);
   EXPECT_EQ(target.HP, 990);
@@ -220,6 +221,75 @@ TEST_F(CombatTest, Regeneration) {
   u.HPRegen = -1;
   Regenerate(u);
   EXPECT_EQ(u.HP, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A struck unit that is idle turns on its attacker when it can reach it.
+TEST_F(CombatTest, AnIdleUnitStrikesBackAtItsAttacker) {
+  struct Case {
+    const char* what;
+    int32_t victimX;       // the attacker stands on cell (50, 50)
+    int32_t victimOwner;   // the attacker's side is 1
+    int32_t victimSpeed;   // 0: it cannot walk
+    int32_t victimDamage;  // 0: its strike does nothing
+    bool victimBuilding;
+    bool victimBusy;  // it walks somewhere already
+    bool strikesBack;
+  };
+  const Case cases[] = {
+      {"idle, beside it", 51, 2, 5, 10, false, false, true},
+      {"idle, far away: walks up to it", 60, 2, 5, 10, false, false, true},
+      {"idle, cannot walk, beside it", 51, 2, 0, 10, false, false, true},
+      {"idle, cannot walk, out of its reach", 60, 2, 0, 10, false, false, false},
+      {"busy with an order of its own", 51, 2, 5, 10, false, true, false},
+      {"a building", 52, 2, 0, 10, true, false, false},
+      {"a strike that does nothing", 51, 2, 5, 0, false, false, false},
+      {"a friend (an order alone can make a friend strike)", 51, 1, 5, 10, false, false, false},
+      {"the wild side", 51, WildTeam, 5, 10, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetWorld();
+    InitMap(MapCells, MapCells);
+    TUnit& attacker = Make(50, 50, Type(1, 1000));
+    TUnitAttributes& t = Type(c.victimBuilding ? 2 : 1, 1000, c.victimSpeed);
+    t.damage = c.victimDamage;
+    t.isbuilding = c.victimBuilding;
+    TUnit& victim = Make(c.victimX, 50, t, c.victimOwner);
+    victim.HP = 1000;  // a building stands finished
+    victim.UnderConstruction = false;
+    if (c.victimBusy) SetOrder(victim, MoveTo(50, 80));
+    const uint8_t before = victim.CurrentOrder.Kind;
+    attacker.CurrentOrder = On(OrderAttack, victim);
+    Strike(attacker);
+    EXPECT_EQ(victim.HP, 990);
+    if (c.strikesBack) {
+      EXPECT_EQ(victim.CurrentOrder.Kind, OrderAttack);
+      EXPECT_EQ(victim.CurrentOrder.Target, &attacker);
+    } else {
+      EXPECT_EQ(victim.CurrentOrder.Kind, before);
+    }
+  }
+}
+
+// Through the update: the struck unit's blows land on the attacker, and once
+// the attacker dies the victim is idle again.
+TEST_F(CombatTest, StrikingBackFightsToTheEnd) {
+  TUnit& attacker = Make(50, 50, Type(1, 25));
+  TUnit& victim = Make(51, 50, Type(1, 1000), 2);
+  SetOrder(attacker, On(OrderAttack, victim));
+  RunUpdates(1);
+  EXPECT_EQ(victim.HP, 990);
+  EXPECT_EQ(victim.CurrentOrder.Kind, OrderAttack);
+  EXPECT_EQ(attacker.HP, 15);  // the victim strikes in the same update, later in the list
+  RunUpdates(2 * 4000 / 16 + 1);
+  ASSERT_EQ(Units.size(), 1u);
+  EXPECT_EQ(Units[0].get(), &victim);
+  EXPECT_EQ(victim.CurrentOrder.Kind, OrderNone);
+  EXPECT_EQ(victim.HP, 970);  // three blows each: in every update the attacker's comes first
 }
 
 }  // namespace

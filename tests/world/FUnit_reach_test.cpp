@@ -354,6 +354,7 @@ TEST_F(ReachTest, UnitsSentToOneCellShareItOut) {
 TEST_F(ReachTest, AnAttackerFollowsATargetThatWalksAway) {
   TUnit& target = Make(150, 160, Kind("Zergling"), 2);
   target.HP = target.MaxHP = 100000;
+  target.Damage = 0;  // it does not strike back, so it is idle once it stops
   TUnit& attacker = Make(149, 160, Kind("Zergling"), 1);
   SetOrder(attacker, On(OrderAttack, target));
   RunUpdates(1);
