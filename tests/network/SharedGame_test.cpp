@@ -33,6 +33,15 @@ namespace fs = std::filesystem;
 
 std::string CopyAddress(int k) { return "127.0.0." + std::to_string(2 + k); }
 
+// The copies play in real time; unoptimised and sanitized, a copy's steps
+// take longer than the turns they stand for, so every time of a plan is
+// stretched there.
+#ifdef ZABU_SLOW_BUILD
+constexpr double TimeScale = 3;
+#else
+constexpr double TimeScale = 1;
+#endif
+
 struct TCopyPlan {
   int Index = 0;          // 0 hosts; the others join it
   double JoinAt = 0;      // s after start
@@ -254,14 +263,18 @@ std::vector<TCopyResult> Play(const std::vector<TCopyPlan>& plans) {
   const fs::path root = fs::temp_directory_path() / ("zabu-shared-" + std::to_string(getpid()));
   fs::remove_all(root);
   std::vector<pid_t> pids;
-  for (const TCopyPlan& p : plans) {
+  for (TCopyPlan p : plans) {
+    p.JoinAt *= TimeScale;
+    p.Seconds *= TimeScale;
+    if (p.CorruptAt >= 0) p.CorruptAt *= TimeScale;
+    if (p.QuitAt >= 0) p.QuitAt *= TimeScale;
     const pid_t pid = fork();
     if (pid == 0) CopyMain(p, port, root / std::to_string(p.Index));
     pids.push_back(pid);
   }
   for (size_t i = 0; i < pids.size(); ++i) {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(plans[i].Seconds) + 60);
+        std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(plans[i].Seconds * TimeScale) + 60);
     int status = 0;
     while (waitpid(pids[i], &status, WNOHANG) != pids[i]) {
       if (std::chrono::steady_clock::now() > deadline) {
