@@ -210,7 +210,9 @@ void PlayerCommand(std::mt19937& random) {
       nextCommand = elapsed() + 0.3 + (random() % 100) / 200.0;
     }
     if (!corrupted && plan.CorruptAt >= 0 && elapsed() >= plan.CorruptAt && !Units.empty()) {
-      Units.front()->HP -= 1;
+      // A change that lasts: a point of hit points lost would regenerate
+      // within a second, usually before the next hash report.
+      Units.front()->Defense += 1;
       WriteLog("Corrupted the world on purpose", 0);
       corrupted = true;
     }
