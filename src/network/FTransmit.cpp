@@ -124,6 +124,24 @@ void RelayToClients(const TDatagram& d) {
   ForEachClient([&](const std::string& address) { SendDatagram(address, d); });
 }
 
+// Unit creation and damage as the shared game's commands.
+TCommand CreateUnitCommand(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
+  TCommand c;
+  c.Kind = TCommandKind::CreateUnit;
+  c.X = x;
+  c.Y = y;
+  c.Value = unitType;
+  c.Owner = owner;
+  return c;
+}
+TCommand DamageCommand(int32_t unitId, int32_t amount) {
+  TCommand c;
+  c.Kind = TCommandKind::Damage;
+  c.Units = {unitId};
+  c.Value = amount;
+  return c;
+}
+
 // A host of a shared game relays unit creation and damage to the clients
 // outside it only (itself included in the game): the game gets them as a
 // command in its turns.
@@ -358,13 +376,7 @@ void SendLeaveRequest(const std::string& serverAddress, const std::string& ownAd
 
 void SendCreateUnitRequest(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
   if (InSharedGame()) {
-    TCommand c;
-    c.Kind = TCommandKind::CreateUnit;
-    c.X = x;
-    c.Y = y;
-    c.Value = unitType;
-    c.Owner = owner;
-    SubmitCommand(c);
+    SubmitCommand(CreateUnitCommand(x, y, unitType, owner));
     return;
   }
   SendDatagram(ServerAddress, EncodeCreateUnit(CreateUnitRequest, {x, y, unitType, owner}));
@@ -372,11 +384,7 @@ void SendCreateUnitRequest(int32_t x, int32_t y, int32_t unitType, int32_t owner
 
 void SendDamageRequest(int32_t unitId, int32_t amount) {
   if (InSharedGame()) {
-    TCommand c;
-    c.Kind = TCommandKind::Damage;
-    c.Units = {unitId};
-    c.Value = amount;
-    SubmitCommand(c);
+    SubmitCommand(DamageCommand(unitId, amount));
     return;
   }
   if constexpr (LiteBuild)
@@ -392,21 +400,12 @@ void RelayChat(int32_t clientNumber, const std::string& text) {
 }
 
 void RelayDamage(int32_t unitId, int32_t amount) {
-  TCommand c;
-  c.Kind = TCommandKind::Damage;
-  c.Units = {unitId};
-  c.Value = amount;
-  RelayWorldChange(EncodeDamage(DamageRelay, {unitId, amount}), c);
+  RelayWorldChange(EncodeDamage(DamageRelay, {unitId, amount}), DamageCommand(unitId, amount));
 }
 
 void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
-  TCommand c;
-  c.Kind = TCommandKind::CreateUnit;
-  c.X = x;
-  c.Y = y;
-  c.Value = unitType;
-  c.Owner = owner;
-  RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}), c);
+  RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}),
+                   CreateUnitCommand(x, y, unitType, owner));
 }
 
 bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
