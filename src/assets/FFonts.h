@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One glyph: its size as fractions of the texture's width and height, and
@@ -88,16 +89,45 @@ void DrawString(const GlfFont& font, const std::string& text);
 // stroke. Leaves the current colour as it was, with alpha 1 (zabu-lite: opaque white).
 void DrawText(const std::string& text, const std::string& fontName);
 
-// Draws exactly what DrawText draws, in every channel of every pixel, from a
-// cache of the pictures of earlier calls: a text drawn again with the same
-// font, colour, matrices and viewport over the same pixels is copied in one
-// step instead of its seven passes. Otherwise it is drawn by DrawText and
-// kept (64 texts at most, the least recently used go first). Reads the
-// pixels under the text back each time, so it needs a readable colour buffer.
+// Draws what DrawText draws, from a cache of images of earlier calls: a text
+// drawn again in the same font, colour and scale at the same fraction of a
+// pixel (wherever the whole pixels put it) is one textured quad instead of
+// seven passes of its glyphs. The image keeps what the passes leave over
+// black and how much they cover, so over any ground the picture is DrawText's
+// but for rounding (a level or two in a channel, at the edges of glyphs).
+// Texts under a turned or perspective transform, or with depth testing on,
+// and every text while the context lacks framebuffer objects, are drawn by
+// DrawText. Same current colour after it as DrawText.
 void DrawTextCached(const std::string& text, const std::string& fontName);
+
+// A text placed at (X, Y) of the current units.
+struct TPlacedText {
+  std::string_view Text;
+  double X = 0, Y = 0;
+};
+// DrawTextCached for each text at its place, in order, in the current
+// colour: the cached ones of a run go in one draw, where texts one by one
+// would each take a draw of their own.
+void DrawTextsCached(const std::vector<TPlacedText>& texts, const std::string& fontName);
 // Whether DrawTextCached uses its cache (true; false: it is DrawText).
 extern bool TextCacheEnabled;
 // Texts drawn from the cache so far.
 extern uint64_t TextCacheHits;
-// Forgets every kept picture.
+// Forgets every kept image.
 void ClearTextCache();
+
+// The OpenGL entry points the cache makes its images with: framebuffer
+// objects (OpenGL 3.0 or ARB_framebuffer_object) and separate blend factors
+// for alpha (1.4). The display layer looks them up when it makes a context
+// and hands them over, which also forgets what the last context held; while
+// any is missing, DrawTextCached draws as DrawText does.
+struct TTextCacheGl {
+  void (*GenFramebuffers)(int count, unsigned int* names) = nullptr;
+  void (*BindFramebuffer)(unsigned int target, unsigned int name) = nullptr;
+  void (*FramebufferTexture2D)(unsigned int target, unsigned int attachment, unsigned int textureTarget,
+                               unsigned int texture, int level) = nullptr;
+  unsigned int (*CheckFramebufferStatus)(unsigned int target) = nullptr;
+  void (*BlendFuncSeparate)(unsigned int sourceColour, unsigned int destinationColour, unsigned int sourceAlpha,
+                            unsigned int destinationAlpha) = nullptr;
+};
+void SetTextCacheGl(const TTextCacheGl& gl);

@@ -1,13 +1,19 @@
 // Assets layer: textures, models and fonts, read and kept.
 // GLF fonts: upload into texture 0 and drawing.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "assets/FFonts.h"
+#include "assets/FTextures.h"
 #include "base/FBuild.h"
 
 bool TextCacheEnabled = true;
@@ -34,10 +40,19 @@ void LoadFont(GlfFont& font, const std::string& path) {
 
 void LoadDefaultFont() { LoadFont(DefaultFont, MeasureFontPath); }
 
-void DrawString(const GlfFont& font, const std::string& text) {
+namespace {
+
+TTextCacheGl Gl;
+
+// DrawString; with coverage, the destination's alpha gathers the passes'
+// coverage (one minus what shows through) instead of blending like colour.
+void DrawGlyphs(const GlfFont& font, std::string_view text, bool coverage) {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (coverage)
+    Gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  else
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindTexture(GL_TEXTURE_2D, font.Tex);
   // clang-format off
   glBegin(GL_QUADS);
@@ -58,6 +73,10 @@ void DrawString(const GlfFont& font, const std::string& text) {
   glDisable(GL_TEXTURE_2D);
 }
 
+}  // namespace
+
+void DrawString(const GlfFont& font, const std::string& text) { DrawGlyphs(font, text, false); }
+
 namespace {
 
 // The font of a name, loaded on first use.
@@ -76,25 +95,19 @@ const GlfFont& DrawingFont(const std::string& fontName) {
   return Fonts[size_t(i)];
 }
 
-}  // namespace
-
-void DrawText(const std::string& text, const std::string& fontName) {
-  const GlfFont& font = DrawingFont(fontName);
-
-  GLfloat color[4];
-  glGetFloatv(GL_CURRENT_COLOR, color);
-
+// The seven passes of DrawText in the colour, leaving the colour as DrawText does.
+void DrawPasses(const GlfFont& font, std::string_view text, const GLfloat color[3], bool coverage) {
   // Shadow: copies at (1, 2), (2, 2) and (1, 2).
   glColor3f(0, 0, 0);
   // clang-format off
   glPushMatrix();
     glTranslatef(1, 1, 0);
     glTranslatef(0, 1, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
     glTranslatef(1, 0, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
     glTranslatef(-1, 0, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
   glPopMatrix();
   // clang-format on
 
@@ -102,164 +115,345 @@ void DrawText(const std::string& text, const std::string& fontName) {
   glColor3f(color[0], color[1], color[2]);
   // clang-format off
   glPushMatrix();
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
     glTranslatef(0, 0.5f, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
     glTranslatef(0.5f, 0, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
     glTranslatef(-0.5f, 0, 0);
-    DrawString(font, text);
+    DrawGlyphs(font, text, coverage);
   glPopMatrix();
   // clang-format on
   // zabu-lite ends on opaque white whatever colour it was given.
   if constexpr (LiteBuild) glColor3f(1, 1, 1);
 }
 
+}  // namespace
+
+void DrawText(const std::string& text, const std::string& fontName) {
+  const GlfFont& font = DrawingFont(fontName);
+  GLfloat color[4];
+  glGetFloatv(GL_CURRENT_COLOR, color);
+  DrawPasses(font, text, color, false);
+}
+
 // ---------------------------------------------------------------------------
 // The text cache
 //
-// The seven blended passes of a text make a picture that depends on nothing
-// but the text, its font and colour, where it is drawn (the matrices and the
-// viewport) and the pixels under it. So each text keeps, with that key, the
-// pixels of its box before it was drawn and after. When the key and the
-// pixels before are the same again, the pixels after are written back in one
-// copy: the same bytes the passes would make, in every channel. Otherwise
-// the text is drawn as always and its entry renewed.
+// The seven passes blend the same glyphs over whatever lies under the text,
+// so their sum can be kept once as an image: its colour is what the passes
+// leave over black (colour already multiplied by coverage) and its alpha how
+// much of the ground they cover. Drawn with (1, 1 - alpha) that image gives
+// what the passes give, in one quad instead of seven passes of glyphs; only
+// the rounding of each pass's blend is lost, a level here and there.
+//
+// An image is made where the passes would draw, to a fraction of a pixel:
+// the same matrices and a viewport shifted by whole pixels onto its slot in
+// an atlas texture (a framebuffer object over it), so it holds the very
+// pixels the passes would make there over black. It serves every later draw
+// of the same text, font, colour and scale at the same fraction of a pixel,
+// wherever the whole pixels put it. The atlas fills shelf by shelf; when it
+// is full it is emptied and the images are made again as they are drawn.
 
 namespace {
+
+// Where a text lands in the window: x = OriginX + ScaleX * u and
+// y = OriginY + ScaleY * v (window pixels, y up) for a point (u, v) of the
+// text's own units.
+struct TPlacement {
+  double ScaleX = 0, ScaleY = 0, OriginX = 0, OriginY = 0;
+};
 
 struct TTextImage {
   std::string Text, Font;
   std::array<float, 3> Colour{};
-  std::array<double, 16> ModelView{}, Projection{};
-  std::array<int, 4> Viewport{};
-  int X = 0, Y = 0, W = 0, H = 0;      // the box in window pixels (y up)
-  std::vector<uint8_t> Before, After;  // RGBA, rows from the bottom
-  uint64_t LastUse = 0;
+  double ScaleX = 0, ScaleY = 0;
+  double OffsetX = 0, OffsetY = 0;  // the origin's place in the image's box, in 65536ths of a pixel
+  int W = 0, H = 0;                 // the box
+  int AtlasX = 0, AtlasY = 0;       // its slot
 };
 
-constexpr size_t MaxTextImages = 64;
-std::vector<TTextImage> TextImages;
-uint64_t TextUses = 0;
-std::vector<uint8_t> Pixels;  // the box as it is now
+struct TShelf {
+  int Y = 0, Height = 0, Used = 0;
+};
 
-// The window box (y up) the text's passes can reach, clipped to the
-// viewport; false when nothing of it is inside.
-bool TextBox(const GlfFont& font, const std::string& text, const std::array<double, 16>& mv,
-             const std::array<double, 16>& pr, const std::array<int, 4>& vp, int& x0, int& y0, int& x1, int& y1) {
+constexpr int AtlasWidth = 2048, AtlasHeight = 1024;
+constexpr size_t MaxTextImages = 1024;
+constexpr const char* AtlasTextureName = "<text cache>";
+
+struct TTextCache {
+  bool Broken = false;  // the atlas cannot be drawn to: every text takes its seven passes
+  GLuint Atlas = 0, Framebuffer = 0;
+  std::vector<TTextImage> Images;
+  std::vector<TShelf> Shelves;
+  int NextShelfY = 0;
+};
+TTextCache Cache;
+
+bool HasEntryPoints() {
+  return Gl.GenFramebuffers && Gl.BindFramebuffer && Gl.FramebufferTexture2D && Gl.CheckFramebufferStatus &&
+         Gl.BlendFuncSeparate;
+}
+
+void EmptyAtlas() {
+  Cache.Images.clear();
+  Cache.Shelves.clear();
+  Cache.NextShelfY = 0;
+}
+
+// The atlas and its framebuffer, made on first use. The atlas is an entry of
+// the texture cache, which is the only maker of texture names; should that
+// list start again, so does the atlas.
+bool ReadyAtlas() {
+  if (Cache.Broken) return false;
+  const int entry = FindTextureName(AtlasTextureName);
+  if (Cache.Atlas != 0 && entry >= 0 && GLuint(entry + 1) == Cache.Atlas) return true;
+  EmptyAtlas();
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  if (!HasEntryPoints() || largest < AtlasWidth) {
+    Cache.Broken = true;
+    return false;
+  }
+  Cache.Atlas = ReserveTexture(AtlasTextureName);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, Cache.Atlas);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, AtlasWidth, AtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  if (Cache.Framebuffer == 0) Gl.GenFramebuffers(1, &Cache.Framebuffer);
+  GLint drawing = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
+  Gl.BindFramebuffer(GL_FRAMEBUFFER, Cache.Framebuffer);
+  Gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, Cache.Atlas, 0);
+  const bool complete = Gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  Gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(drawing));
+  if (!complete) Cache.Broken = true;
+  return complete;
+}
+
+// A slot of w x h pixels: on a shelf of about that height with room left,
+// or on a new shelf. False when the atlas has no room.
+bool FindSlot(int w, int h, int& x, int& y) {
+  if (w > AtlasWidth || h > AtlasHeight) return false;
+  for (TShelf& s : Cache.Shelves)
+    if (s.Height >= h && s.Height <= h + h / 4 + 2 && s.Used + w <= AtlasWidth) {
+      x = s.Used, y = s.Y;
+      s.Used += w;
+      return true;
+    }
+  if (Cache.NextShelfY + h > AtlasHeight) return false;
+  Cache.Shelves.push_back({Cache.NextShelfY, h, w});
+  x = 0, y = Cache.NextShelfY;
+  Cache.NextShelfY += h;
+  return true;
+}
+
+// The placement under the current matrices and viewport; false for a turned,
+// sheared or perspective one (never the interface's), which is drawn as always.
+bool PlacementOf(const std::array<double, 16>& mv, const std::array<double, 16>& pr, const std::array<int, 4>& vp,
+                 TPlacement& p) {
+  double m[16];  // projection x model-view, by columns
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += pr[k * 4 + r] * mv[c * 4 + k];
+      m[c * 4 + r] = sum;
+    }
+  if (m[1] != 0 || m[4] != 0 || m[3] != 0 || m[7] != 0 || !(m[15] > 0)) return false;
+  p.ScaleX = m[0] / m[15] * vp[2] / 2;
+  p.ScaleY = m[5] / m[15] * vp[3] / 2;
+  p.OriginX = vp[0] + (m[12] / m[15] + 1) * vp[2] / 2;
+  p.OriginY = vp[1] + (m[13] / m[15] + 1) * vp[3] / 2;
+  return std::isfinite(p.ScaleX) && std::isfinite(p.ScaleY) && std::isfinite(p.OriginX) && std::isfinite(p.OriginY);
+}
+
+// The box (window pixels, y up) the passes can reach: the glyphs, the
+// shadow's two units right and down, and a pixel more on every side.
+bool BoxOf(const GlfFont& font, std::string_view text, const TPlacement& p, int& x0, int& y0, int& x1, int& y1) {
   double w = 0, h = 0;
   for (char c : text)
     if (const GlfChar* g = GlyphOf(font, static_cast<unsigned char>(c))) {
       w += double(font.TexWidth) * g->dx;
       h = std::max(h, double(font.TexHeight) * g->dy);
     }
-  // The passes reach 2 units right and down of the glyphs (the shadow).
-  const double corners[4][2] = {{0, 0}, {w + 2, 0}, {0, h + 2}, {w + 2, h + 2}};
-  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-  for (const auto& c : corners) {
-    double e[4], p[4];
-    for (int r = 0; r < 4; ++r) e[r] = mv[r] * c[0] + mv[4 + r] * c[1] + mv[12 + r];
-    for (int r = 0; r < 4; ++r) p[r] = pr[r] * e[0] + pr[4 + r] * e[1] + pr[8 + r] * e[2] + pr[12 + r] * e[3];
-    if (!(p[3] > 0)) return false;
-    const double wx = vp[0] + (p[0] / p[3] + 1) / 2 * vp[2], wy = vp[1] + (p[1] / p[3] + 1) / 2 * vp[3];
-    lo[0] = std::min(lo[0], wx), hi[0] = std::max(hi[0], wx);
-    lo[1] = std::min(lo[1], wy), hi[1] = std::max(hi[1], wy);
+  const double ax = p.OriginX, bx = p.OriginX + p.ScaleX * (w + 2);
+  const double ay = p.OriginY, by = p.OriginY + p.ScaleY * (h + 2);
+  const double lox = std::min(ax, bx), hix = std::max(ax, bx), loy = std::min(ay, by), hiy = std::max(ay, by);
+  if (!(hix - lox < AtlasWidth && hiy - loy < AtlasHeight && std::abs(lox) < 1e6 && std::abs(loy) < 1e6)) return false;
+  x0 = static_cast<int>(std::floor(lox)) - 1;
+  y0 = static_cast<int>(std::floor(loy)) - 1;
+  x1 = static_cast<int>(std::ceil(hix)) + 1;
+  y1 = static_cast<int>(std::ceil(hiy)) + 1;
+  return true;
+}
+
+// Draws the passes into the image's slot, over transparent black, with the
+// caller's matrices and a viewport moved by whole pixels from (x0, y0) to the slot.
+void MakeImage(const GlfFont& font, std::string_view text, const GLfloat colour[3], const std::array<int, 4>& vp,
+               const TTextImage& e, int x0, int y0) {
+  GLint drawing = 0, scissorBox[4];
+  GLfloat clear[4];
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &drawing);
+  glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  Gl.BindFramebuffer(GL_FRAMEBUFFER, Cache.Framebuffer);
+  glViewport(vp[0] + e.AtlasX - x0, vp[1] + e.AtlasY - y0, vp[2], vp[3]);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(e.AtlasX, e.AtlasY, e.W, e.H);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  DrawPasses(font, text, colour, true);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+  if (!scissor) glDisable(GL_SCISSOR_TEST);
+  Gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(drawing));
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+}
+
+// A cached text's place in the window: its image over the box at (X, Y).
+struct TQuad {
+  size_t Image;  // in Cache.Images
+  int X, Y;
+};
+
+// The images over their boxes, texel for pixel, in one draw.
+void DrawImages(const std::vector<TQuad>& quads, const std::array<int, 4>& vp) {
+  if (quads.empty()) return;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(vp[0], vp[0] + vp[2], vp[1], vp[1] + vp[3], -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, Cache.Atlas);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // the images' colour is already weighted by their alpha
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  for (const TQuad& q : quads) {
+    const TTextImage& e = Cache.Images[q.Image];
+    const float u0 = float(e.AtlasX) / AtlasWidth, u1 = float(e.AtlasX + e.W) / AtlasWidth;
+    const float v0 = float(e.AtlasY) / AtlasHeight, v1 = float(e.AtlasY + e.H) / AtlasHeight;
+    // clang-format off
+    glTexCoord2f(u0, v0); glVertex2i(q.X, q.Y);
+    glTexCoord2f(u1, v0); glVertex2i(q.X + e.W, q.Y);
+    glTexCoord2f(u1, v1); glVertex2i(q.X + e.W, q.Y + e.H);
+    glTexCoord2f(u0, v1); glVertex2i(q.X, q.Y + e.H);
+    // clang-format on
   }
-  if (!(hi[0] - lo[0] < 1e5 && hi[1] - lo[1] < 1e5)) return false;
-  // A pixel more on every side: the boxes' edges are rounded one way or another.
-  x0 = std::max(vp[0], static_cast<int>(std::floor(lo[0])) - 1);
-  y0 = std::max(vp[1], static_cast<int>(std::floor(lo[1])) - 1);
-  x1 = std::min(vp[0] + vp[2], static_cast<int>(std::ceil(hi[0])) + 1);
-  y1 = std::min(vp[1] + vp[3], static_cast<int>(std::ceil(hi[1])) + 1);
-  return x0 < x1 && y0 < y1;
-}
-
-void ReadBox(int x, int y, int w, int h, std::vector<uint8_t>& out) {
-  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  GLint alignment = 4;
-  glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-}
-
-// Writes the pixels to the box unchanged: no texturing, blending or tests, a
-// raster position a quarter pixel into the box's corner pixel.
-void WriteBox(const TTextImage& e) {
-  glDisable(GL_TEXTURE_2D);
+  glEnd();
   glDisable(GL_BLEND);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(e.Viewport[0], e.Viewport[0] + e.Viewport[2], e.Viewport[1], e.Viewport[1] + e.Viewport[3], -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glRasterPos2d(e.X + 0.25, e.Y + 0.25);
-  GLint alignment = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glDrawPixels(e.W, e.H, GL_RGBA, GL_UNSIGNED_BYTE, e.After.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glDisable(GL_TEXTURE_2D);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
+}
+
+// The image of the text at the placement (its place in Cache.Images), made
+// now if it is not kept; -1 when it cannot be kept (too large for the atlas). Making room may empty the
+// atlas: the quads waiting to be drawn are drawn first.
+ptrdiff_t ImageOf(const GlfFont& font, std::string_view text, const std::string& fontName, const GLfloat colour[4],
+                  const TPlacement& p, double x, double y, const std::array<int, 4>& vp, std::vector<TQuad>& waiting,
+                  int& x0, int& y0) {
+  TTextImage key;
+  key.Colour = {colour[0], colour[1], colour[2]};
+  TPlacement at = p;
+  at.OriginX += p.ScaleX * x;
+  at.OriginY += p.ScaleY * y;
+  int x1, y1;
+  if (!BoxOf(font, text, at, x0, y0, x1, y1)) return -1;
+  key.ScaleX = p.ScaleX, key.ScaleY = p.ScaleY;
+  // The matrices are kept in single precision: the same fraction of a pixel
+  // comes out a little different at different places. A 65536th of a pixel
+  // is far below what the rasteriser tells apart.
+  key.OffsetX = std::round((at.OriginX - x0) * 65536), key.OffsetY = std::round((at.OriginY - y0) * 65536);
+  key.W = x1 - x0, key.H = y1 - y0;
+  for (size_t i = 0; i < Cache.Images.size(); ++i)
+    if (const TTextImage& e = Cache.Images[i]; e.W == key.W && e.H == key.H && e.OffsetX == key.OffsetX &&
+                                               e.OffsetY == key.OffsetY && e.ScaleX == key.ScaleX &&
+                                               e.ScaleY == key.ScaleY && e.Colour == key.Colour && e.Text == text &&
+                                               e.Font == fontName) {
+      ++TextCacheHits;
+      return static_cast<ptrdiff_t>(i);
+    }
+  if (Cache.Images.size() >= MaxTextImages || !FindSlot(key.W, key.H, key.AtlasX, key.AtlasY)) {
+    DrawImages(waiting, vp);
+    waiting.clear();
+    EmptyAtlas();
+    if (!FindSlot(key.W, key.H, key.AtlasX, key.AtlasY)) return -1;
+  }
+  key.Text = text;
+  key.Font = fontName;
+  Cache.Images.push_back(std::move(key));
+  const TTextImage& made = Cache.Images.back();
+  glPushMatrix();
+  glTranslated(x, y, 0);
+  MakeImage(font, text, colour, vp, made, x0, y0);
+  glPopMatrix();
+  return static_cast<ptrdiff_t>(Cache.Images.size()) - 1;
 }
 
 }  // namespace
 
-void DrawTextCached(const std::string& text, const std::string& fontName) {
-  const GlfFont& font = DrawingFont(fontName);
-  TTextImage key;
-  GLfloat colour[4];
-  glGetFloatv(GL_CURRENT_COLOR, colour);
-  key.Colour = {colour[0], colour[1], colour[2]};
-  glGetDoublev(GL_MODELVIEW_MATRIX, key.ModelView.data());
-  glGetDoublev(GL_PROJECTION_MATRIX, key.Projection.data());
-  glGetIntegerv(GL_VIEWPORT, key.Viewport.data());
-  int x0, y0, x1, y1;
-  if (!TextCacheEnabled || text.empty() ||
-      !TextBox(font, text, key.ModelView, key.Projection, key.Viewport, x0, y0, x1, y1)) {
-    DrawText(text, fontName);
-    return;
-  }
-  key.X = x0, key.Y = y0, key.W = x1 - x0, key.H = y1 - y0;
-  ReadBox(key.X, key.Y, key.W, key.H, Pixels);
-  auto same = [&](const TTextImage& e) {
-    return e.X == key.X && e.Y == key.Y && e.W == key.W && e.H == key.H && e.Colour == key.Colour &&
-           e.ModelView == key.ModelView && e.Projection == key.Projection && e.Viewport == key.Viewport &&
-           e.Text == text && e.Font == fontName;
-  };
-  auto it = std::find_if(TextImages.begin(), TextImages.end(), same);
-  if (it != TextImages.end() && it->Before == Pixels) {
-    it->LastUse = ++TextUses;
-    ++TextCacheHits;
-    WriteBox(*it);
-    // The state DrawText leaves: the colour kept with alpha 1 (zabu-lite: white).
-    if constexpr (LiteBuild)
-      glColor3f(1, 1, 1);
-    else
-      glColor3f(colour[0], colour[1], colour[2]);
-    return;
-  }
-  DrawText(text, fontName);
-  if (it == TextImages.end()) {
-    if (TextImages.size() >= MaxTextImages)
-      it = std::min_element(TextImages.begin(), TextImages.end(),
-                            [](const TTextImage& a, const TTextImage& b) { return a.LastUse < b.LastUse; });
-    else
-      it = TextImages.emplace(TextImages.end());
-    key.Text = text;
-    key.Font = fontName;
-    *it = std::move(key);
-  }
-  it->Before.swap(Pixels);
-  ReadBox(it->X, it->Y, it->W, it->H, it->After);
-  it->LastUse = ++TextUses;
+void SetTextCacheGl(const TTextCacheGl& gl) {
+  Gl = gl;
+  // A new context: whatever was made belonged to the last one.
+  Cache = TTextCache{};
 }
 
-void ClearTextCache() {
-  TextImages.clear();
-  TextUses = 0;
+void DrawTextsCached(const std::vector<TPlacedText>& texts, const std::string& fontName) {
+  if (texts.empty()) return;
+  const GlfFont& font = DrawingFont(fontName);
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  std::array<double, 16> mv, pr;
+  std::array<int, 4> vp;
+  TPlacement p;
+  const bool cached = TextCacheEnabled && !glIsEnabled(GL_DEPTH_TEST) && ReadyAtlas();
+  if (cached) {
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, pr.data());
+    glGetIntegerv(GL_VIEWPORT, vp.data());
+  }
+  const bool placed = cached && PlacementOf(mv, pr, vp, p);
+  static std::vector<TQuad> waiting;  // reused: a run draws every frame
+  waiting.clear();
+  for (const TPlacedText& t : texts) {
+    int x0 = 0, y0 = 0;
+    const ptrdiff_t image =
+        placed && !t.Text.empty() ? ImageOf(font, t.Text, fontName, colour, p, t.X, t.Y, vp, waiting, x0, y0) : -1;
+    if (image >= 0) {
+      waiting.push_back({static_cast<size_t>(image), x0, y0});
+    } else {
+      // Drawn pass by pass, in its turn among the others.
+      DrawImages(waiting, vp);
+      waiting.clear();
+      glPushMatrix();
+      glTranslated(t.X, t.Y, 0);
+      DrawPasses(font, t.Text, colour, false);
+      glPopMatrix();
+    }
+    // zabu-lite's texts after the first are white: DrawText leaves it so.
+    if constexpr (LiteBuild) colour[0] = colour[1] = colour[2] = 1;
+  }
+  DrawImages(waiting, vp);
+  waiting.clear();
+  // The state DrawText leaves: the colour kept with alpha 1 (zabu-lite: white).
+  if constexpr (LiteBuild)
+    glColor3f(1, 1, 1);
+  else
+    glColor3f(colour[0], colour[1], colour[2]);
 }
+
+void DrawTextCached(const std::string& text, const std::string& fontName) { DrawTextsCached({{text, 0, 0}}, fontName); }
+
+void ClearTextCache() { EmptyAtlas(); }

@@ -45,6 +45,12 @@ bool ReadTGA(const std::string& fileName, TTgaImage& image);
 // only. An empty name does nothing.
 void UseTexture(const std::string& name);
 
+// An entry no file backs, for an image the program makes itself (the text
+// cache's atlas): appended on the first request, with its texture name
+// generated like any other entry's, and returned (position + 1); later
+// requests return the same name. Nothing is bound or loaded.
+uint32_t ReserveTexture(const std::string& name);
+
 // Reads the file and, on success, creates and binds an RGB(A) texture from it
 // (modulate, linear filters, mipmaps built).
 bool LoadTGA(const std::string& fileName);

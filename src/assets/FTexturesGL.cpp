@@ -41,3 +41,12 @@ void UseTexture(const std::string& name) {
     glGenTextures(1, &unused);
   }
 }
+
+uint32_t ReserveTexture(const std::string& name) {
+  const int i = FindTextureName(name);
+  if (i >= 0) return uint32_t(i + 1);
+  GLuint generated = 0;
+  glGenTextures(1, &generated);
+  TextureNames.push_back(name);
+  return generated;
+}

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,21 @@ TGlTextureUnitProc ClientActiveTextureARB = nullptr;
 
 namespace {
 SDL_GLContext Context = nullptr;
+
+// The context's OpenGL version is at least major.minor.
+bool GlVersionAtLeast(int major, int minor) {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int have = 0, haveMinor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &have, &haveMinor) != 2) return false;
+  return have > major || (have == major && haveMinor >= minor);
+}
+
+// An entry point by name. Window systems hand out an address for any name,
+// so the caller checks the version or extension first.
+template <class F>
+F GlProc(const char* name) {
+  return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
 
 // Borderless and covering the window's display. Full-screen-desktop alone is
 // carried out by the window manager; placing the window ourselves first makes
@@ -97,6 +113,17 @@ void MakeRenderingContext(SDL_Window* panel) {
     ReleaseRenderingContext();
     throw std::runtime_error("OpenGL without the ARB multitexture extension");
   }
+  // The text cache's images: without these, texts are drawn pass by pass.
+  if ((GlVersionAtLeast(3, 0) || SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object")) && GlVersionAtLeast(1, 4))
+    SetTextCacheGl({
+        .GenFramebuffers = GlProc<decltype(TTextCacheGl::GenFramebuffers)>("glGenFramebuffers"),
+        .BindFramebuffer = GlProc<decltype(TTextCacheGl::BindFramebuffer)>("glBindFramebuffer"),
+        .FramebufferTexture2D = GlProc<decltype(TTextCacheGl::FramebufferTexture2D)>("glFramebufferTexture2D"),
+        .CheckFramebufferStatus = GlProc<decltype(TTextCacheGl::CheckFramebufferStatus)>("glCheckFramebufferStatus"),
+        .BlendFuncSeparate = GlProc<decltype(TTextCacheGl::BlendFuncSeparate)>("glBlendFuncSeparate"),
+    });
+  else
+    SetTextCacheGl({});
   glClearDepth(1.0);
   glDepthFunc(GL_LESS);
 }

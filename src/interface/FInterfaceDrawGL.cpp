@@ -52,28 +52,30 @@ void DrawTexture(const TInterfaceDrawItem& item) {
   glDisable(GL_TEXTURE_2D);
 }
 
-void DrawFontString(const TInterfaceDrawItem& item) {
-  glPushMatrix();
-  glTranslated(item.left, item.top, 0);
-  // Measured with the measuring font, drawn with the default font; an
-  // unchanged text over unchanged pixels comes from the text cache.
-  DrawTextCached(item.content, "");
-  glPopMatrix();
-}
-
 }  // namespace
 
 void DrawInterfaceFrame(int32_t index) {
   static TInterfaceDrawList list;  // reused: its strings keep their buffers between frames
+  static std::vector<TPlacedText> texts;
   list.count = 0;
   PrepareInterfaceFrame(index, list);
   glColor3f(1, 1, 1);
-  for (size_t i = 0; i < list.count; ++i) {
+  for (size_t i = 0; i < list.count;) {
     const TInterfaceDrawItem& item = list.items[i];
     switch (item.kind) {
       case TInterfaceDrawItem::Kind::Backdrop: DrawBackdrop(item); break;
       case TInterfaceDrawItem::Kind::Texture: DrawTexture(item); break;
-      case TInterfaceDrawItem::Kind::Text: DrawFontString(item); break;
+      case TInterfaceDrawItem::Kind::Text: {
+        // Measured with the measuring font, drawn with the default font. The
+        // texts that follow one another go together: unchanged ones come
+        // from the text cache in one draw.
+        texts.clear();
+        for (; i < list.count && list.items[i].kind == TInterfaceDrawItem::Kind::Text; ++i)
+          texts.push_back({list.items[i].content, double(list.items[i].left), double(list.items[i].top)});
+        DrawTextsCached(texts, "");
+        continue;
+      }
     }
+    ++i;
   }
 }

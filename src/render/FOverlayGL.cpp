@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -138,14 +139,43 @@ void DrawQueuedWaypoints() {
   }
 }
 
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when nothing
+// of it is inside.
+bool ClipSegment(double left, double top, double right, double bottom, TWorldPoint& a, TWorldPoint& b) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.X - left, right - a.X, a.Y - top, bottom - a.Y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double r = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  const TWorldPoint from = a;
+  a = {from.X + t0 * dx, from.Y + t0 * dy};
+  b = {from.X + t1 * dx, from.Y + t1 * dy};
+  return true;
+}
+
 void DrawMinimap() {
   const TMinimapRect r = MinimapRect(ViewportSize.Width, ViewportSize.Height);
   if (r.Size <= 0 || Map.Width <= 0 || Map.Height <= 0) return;
   const double mw = double(CellSize) * Map.Width, mh = double(CellSize) * Map.Height;
   const double l = r.Left, t = r.Top, s = r.Size;
   glBegin(GL_QUADS);
+  // A black frame two pixels wide around it (as strips: the software
+  // renderer pays for every pixel filled twice).
   glColor3f(0, 0, 0);
-  Quad(l - 2, t - 2, l + s + 2, t + s + 2);
+  Quad(l - 2, t - 2, l + s + 2, t);
+  Quad(l - 2, t + s, l + s + 2, t + s + 2);
+  Quad(l - 2, t, l, t + s);
+  Quad(l + s, t, l + s + 2, t + s);
   glColor3f(0.16f, 0.3f, 0.12f);
   Quad(l, t, l + s, t + s);
   // A dot per unit, a building as large as its footprint.
@@ -172,13 +202,18 @@ void DrawMinimap() {
     if (!GroundUnder(corners[i][0], corners[i][1], wx, wy)) return;
     outline[i] = WorldToMinimap(r, wx, wy, mw, mh);
   }
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(r.Left, ViewportSize.Height - (r.Top + r.Size), r.Size, r.Size);
+  // Each side cut to the minimap here rather than by a scissor (a state
+  // change the renderer pays for each frame).
   glColor3f(1, 1, 1);
-  glBegin(GL_LINE_LOOP);
-  for (const TWorldPoint& p : outline) glVertex2d(p.X, p.Y);
+  glBegin(GL_LINES);
+  for (int i = 0; i < 4; ++i) {
+    TWorldPoint a = outline[i], b = outline[(i + 1) % 4];
+    if (ClipSegment(l, t, l + s, t + s, a, b)) {
+      glVertex2d(a.X, a.Y);
+      glVertex2d(b.X, b.Y);
+    }
+  }
   glEnd();
-  glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace
