@@ -166,7 +166,7 @@ BENCHMARK(BM_RenderPass)->Args({0, 1})->Args({200, 2})->Args({1000, 2})->Unit(be
 // apart, a step can cost more or less: the renderer defers and merges work).
 // 1 clear, 2 picking pass, 3 view and pointer unprojection, 4 terrain,
 // 5 units, 6 overlay (the game's interface, every text in its seven passes),
-// 7 the same with the text cache, 8 with health bars, 9 with order markers,
+// 7 the same with the text cache (each text one quad of its cached image), 8 with health bars, 9 with order markers,
 // 10 with the minimap, 11 cursor, 12 swap. Steps 1-6, 11 and 12 are the frame
 // as it was before the additions.
 void BM_FrameSteps(benchmark::State& state) {
