@@ -370,7 +370,10 @@ ptrdiff_t ImageOf(const GlfFont& font, std::string_view text, const std::string&
   at.OriginX += p.ScaleX * x;
   at.OriginY += p.ScaleY * y;
   int x1, y1;
-  if (!BoxOf(font, text, at, x0, y0, x1, y1)) return -1;
+  // Only a text wholly in the viewport: the image is cut where the window
+  // cuts the passes, and the same image may serve the text elsewhere.
+  if (!BoxOf(font, text, at, x0, y0, x1, y1) || x0 < vp[0] || y0 < vp[1] || x1 > vp[0] + vp[2] || y1 > vp[1] + vp[3])
+    return -1;
   key.ScaleX = p.ScaleX, key.ScaleY = p.ScaleY;
   // The matrices are kept in single precision: the same fraction of a pixel
   // comes out a little different at different places. A 65536th of a pixel

@@ -206,6 +206,13 @@ TEST_F(TextCacheTest, AnImageServesTheSameTextWholePixelsAway) {
   EXPECT_EQ(TextCacheHits, hits + 1);
 }
 
+TEST_F(TextCacheTest, ATextTheWindowCutsIsNotKeptCut) {
+  // Half out of the window on the left, then wholly in: drawn whole.
+  TextsOverBlack({{"Page Up: earlier lines", -60.25, 100.5}}, 1, 1, true);
+  const TPicture inside = TextsOverBlack({{"Page Up: earlier lines", 60.25, 100.5}}, 1, 1, true);
+  EXPECT_LE(Compare(inside, TextsOverBlack({{"Page Up: earlier lines", 60.25, 100.5}}, 1, 1, false)).Most, 2);
+}
+
 TEST_F(TextCacheTest, ARunThatFillsTheAtlasIsDrawnWhole) {
   // Wide texts, each its own: the atlas (2048 x 1024) holds fewer than these,
   // so it is emptied in the middle of the run, after drawing what waits.
