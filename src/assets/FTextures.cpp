@@ -2,6 +2,8 @@
 // Texture cache name list and the TGA decoder.
 #include "assets/FTextures.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "base/FUtils.h"
 
 std::vector<std::string> TextureNames;
+std::vector<std::optional<TTexel>> TextureTexels;
 
 namespace {
 
@@ -16,7 +19,28 @@ constexpr size_t TgaHeaderSize = 18;
 
 }  // namespace
 
-void CreateTextureCache() { TextureNames.clear(); }
+void CreateTextureCache() {
+  TextureNames.clear();
+  TextureTexels.clear();
+}
+
+bool UniformTexel(const TTgaImage& image, TTexel& texel) {
+  const size_t bytes = static_cast<size_t>(image.BytesPerPixel);
+  if ((bytes != 3 && bytes != 4) || image.Pixels.size() < bytes) return false;
+  texel = {image.Pixels[0], image.Pixels[1], image.Pixels[2], bytes == 4 ? image.Pixels[3] : uint8_t(255)};
+  for (size_t i = bytes; i + bytes <= image.Pixels.size(); i += bytes)
+    if (!std::equal(image.Pixels.begin() + static_cast<ptrdiff_t>(i),
+                    image.Pixels.begin() + static_cast<ptrdiff_t>(i + bytes), image.Pixels.begin()))
+      return false;
+  return true;
+}
+
+bool OneColourTexture(const std::string& name, TTexel& texel) {
+  const int i = FindTextureName(name);
+  if (i < 0 || static_cast<size_t>(i) >= TextureTexels.size() || !TextureTexels[static_cast<size_t>(i)]) return false;
+  texel = *TextureTexels[static_cast<size_t>(i)];
+  return true;
+}
 
 int FindTextureName(const std::string& name) {
   for (size_t i = 0; i < TextureNames.size(); ++i)

@@ -2,8 +2,10 @@
 // The texture cache and the TGA reader. Decoding is headless (FTextures.cpp);
 // creating and binding the OpenGL textures is in FTexturesGL.cpp.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,22 @@ struct TTgaImage {
 // first request. Entry i owns the OpenGL texture name i + 1, whether or not
 // its file loaded. Lives from CreateTextureCache to program end.
 extern std::vector<std::string> TextureNames;
+
+// A texel: red, green, blue, alpha (255 for an RGB image).
+using TTexel = std::array<uint8_t, 4>;
+
+// Per entry of the name list, once its file has been read: the image's one
+// colour when every texel is the same, else nothing. Sampling such an image
+// anywhere, at any level and with any filter, gives that colour, so drawing
+// it textured and drawing that colour are the same pixels.
+extern std::vector<std::optional<TTexel>> TextureTexels;
+
+// Whether every texel of the image is the same one; sets it.
+bool UniformTexel(const TTgaImage& image, TTexel& texel);
+
+// The one colour of a requested name's image; false for an image of more
+// colours, a file that did not load and a name not requested yet.
+bool OneColourTexture(const std::string& name, TTexel& texel);
 
 // Start-up: an empty name list. Must run before the first UseTexture.
 void CreateTextureCache();

@@ -3,11 +3,18 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <optional>
+
 #include "assets/FTextures.h"
 
-bool LoadTGA(const std::string& fileName) {
+namespace {
+
+// LoadTGA, telling the image's one colour when it has only one.
+bool LoadTGAFile(const std::string& fileName, std::optional<TTexel>& oneColour) {
   TTgaImage image;
+  oneColour.reset();
   if (!ReadTGA(fileName, image)) return false;
+  if (TTexel texel; UniformTexel(image, texel)) oneColour = texel;
   const bool rgba = image.BytesPerPixel == 4;
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -25,6 +32,13 @@ bool LoadTGA(const std::string& fileName) {
   return true;
 }
 
+}  // namespace
+
+bool LoadTGA(const std::string& fileName) {
+  std::optional<TTexel> oneColour;
+  return LoadTGAFile(fileName, oneColour);
+}
+
 void UseTexture(const std::string& name) {
   if (name.empty()) return;
   const int i = FindTextureName(name);
@@ -32,8 +46,11 @@ void UseTexture(const std::string& name) {
     glBindTexture(GL_TEXTURE_2D, GLuint(i + 1));
     return;
   }
-  const bool loaded = LoadTGA(TgaFileName(name));
+  std::optional<TTexel> oneColour;
+  const bool loaded = LoadTGAFile(TgaFileName(name), oneColour);
   TextureNames.push_back(name);
+  TextureTexels.resize(TextureNames.size());
+  TextureTexels.back() = oneColour;
   if (!loaded) {
     // Keeps texture name = position + 1 for every later entry; binding this
     // one gives an incomplete texture, which draws untextured.
@@ -48,5 +65,6 @@ uint32_t ReserveTexture(const std::string& name) {
   GLuint generated = 0;
   glGenTextures(1, &generated);
   TextureNames.push_back(name);
+  TextureTexels.resize(TextureNames.size());
   return generated;
 }

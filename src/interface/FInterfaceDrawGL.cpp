@@ -31,13 +31,37 @@ void DrawBackdrop(const TInterfaceDrawItem& item) {
   glColor3f(1, 1, 1);
 }
 
+// A one-colour image (a shade, a plain panel) drawn as its colour: the same
+// pixels without a texture to sample, which the software renderer charges
+// for every pixel of the quad.
+void DrawOneColour(const TTexel& texel, double l, double t, double r, double b) {
+  GLfloat current[4];
+  glGetFloatv(GL_CURRENT_COLOR, current);  // what a textured quad modulates by
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(texel[0] / 255.0f * current[0], texel[1] / 255.0f * current[1], texel[2] / 255.0f * current[2],
+            texel[3] / 255.0f * current[3]);
+  glBegin(GL_QUADS);
+  glVertex3d(l, t, 0);
+  glVertex3d(r, t, 0);
+  glVertex3d(r, b, 0);
+  glVertex3d(l, b, 0);
+  glEnd();
+  glDisable(GL_BLEND);
+  glColor4fv(current);
+}
+
 void DrawTexture(const TInterfaceDrawItem& item) {
   double l, t, r, b;
   Corners(item, l, t, r, b);
+  UseTexture(item.content);  // loads it on first use
+  if (TTexel texel; OneColourTexture(item.content, texel)) {
+    DrawOneColour(texel, l, t, r, b);
+    return;
+  }
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  UseTexture(item.content);
   glBegin(GL_QUADS);
   glTexCoord2f(item.texLeft, 1 - item.texTop);
   glVertex3d(l, t, 0);

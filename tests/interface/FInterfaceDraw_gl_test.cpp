@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/AssetFixture.h"
 #include "assets/FFonts.h"
@@ -187,3 +189,51 @@ TEST_F(InterfaceDrawTest, NoRegistryNoInterface) {
 }
 
 }  // namespace
+
+// A one-colour image (the console's shade: translucent black) is drawn as its
+// colour, without texturing: the same pixels as the textured quad, whatever
+// the image's size and the quad's, over the ground it blends with.
+TEST_F(InterfaceDrawTest, AOneColourImageIsDrawnAsItsColourWithTheSamePixels) {
+  auto repeat = [](const std::string& bgra, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += bgra;
+    return s;
+  };
+  WriteFileBytes("Textures/Shade.tga", fixture::Tga(8, 8, 32, repeat(std::string("\x00\x00\x00\x78", 4), 64)));
+  WriteFileBytes("Textures/Tint.tga", fixture::Tga(3, 5, 24, repeat("\x40\xc0\x20", 15)));
+  WriteFileBytes("Textures/Two.tga", fixture::Tga(2, 1, 32, std::string("\x00\x00\xff\x80\x00\xff\x00\x80", 8)));
+  const int32_t panel = AddFrame("Panel");
+  const std::pair<const char*, int> images[] = {
+      {"Textures/Shade.tga", 0}, {"Textures/Tint.tga", 350}, {"Textures/Two.tga", 700}};
+  for (const auto& [path, x] : images) {
+    auto t = std::make_unique<TextureType>();
+    t->path = path;
+    t->parent = t->relativeTo = panel;
+    t->width = 333;
+    t->height = 257;
+    t->x = x + 17;
+    t->y = 31;
+    TextureTable.push_back(std::move(t));
+    Frame(panel).childTextures.push_back(static_cast<int32_t>(TextureTable.size() - 1));
+  }
+  auto picture = [&] {
+    DrawOnBlue();
+    std::vector<uint8_t> rgb(static_cast<size_t>(width * height * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+  };
+  const auto plain = picture();
+  TTexel texel;
+  ASSERT_TRUE(OneColourTexture("Textures/Shade.tga", texel));
+  EXPECT_EQ(texel, (TTexel{0, 0, 0, 0x78}));
+  ASSERT_TRUE(OneColourTexture("textures/tint.tga", texel));
+  EXPECT_EQ(texel, (TTexel{0x20, 0xc0, 0x40, 255}));
+  EXPECT_FALSE(OneColourTexture("Textures/Two.tga", texel));
+  EXPECT_TRUE(Near(Pixel(100, 100), {0, 0, 135}));  // the shade over blue: 255 * (1 - 120 / 255)
+
+  // The same drawn textured, as every other image is.
+  for (auto& one : TextureTexels) one.reset();
+  EXPECT_TRUE(picture() == plain);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
