@@ -18,16 +18,21 @@ void Corners(const TInterfaceDrawItem& item, double& left, double& top, double& 
   bottom = double(item.top) + item.height;
 }
 
-void DrawBackdrop(const TInterfaceDrawItem& item) {
-  double l, t, r, b;
-  Corners(item, l, t, r, b);
-  glColor3f(0.1f, 0.1f, 0.1f);
+// An untextured quad in the current colour.
+void FillQuad(double l, double t, double r, double b) {
   glBegin(GL_QUADS);
   glVertex3d(l, t, 0);
   glVertex3d(r, t, 0);
   glVertex3d(r, b, 0);
   glVertex3d(l, b, 0);
   glEnd();
+}
+
+void DrawBackdrop(const TInterfaceDrawItem& item) {
+  double l, t, r, b;
+  Corners(item, l, t, r, b);
+  glColor3f(0.1f, 0.1f, 0.1f);
+  FillQuad(l, t, r, b);
   glColor3f(1, 1, 1);
 }
 
@@ -41,12 +46,7 @@ void DrawOneColour(const TTexel& texel, double l, double t, double r, double b) 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4f(texel[0] / 255.0f * current[0], texel[1] / 255.0f * current[1], texel[2] / 255.0f * current[2],
             texel[3] / 255.0f * current[3]);
-  glBegin(GL_QUADS);
-  glVertex3d(l, t, 0);
-  glVertex3d(r, t, 0);
-  glVertex3d(r, b, 0);
-  glVertex3d(l, b, 0);
-  glEnd();
+  FillQuad(l, t, r, b);
   glDisable(GL_BLEND);
   glColor4fv(current);
 }
