@@ -52,6 +52,12 @@ struct TCopyPlan {
   double QuitAt = -1;     // s: the copy quits with its leave request
   bool Silent = false;    // with QuitAt: vanishes without a word
   bool Legacy = false;    // a copy that speaks only the nine basic kinds
+  // Plays on past Seconds (at most three times as long) until it is settled,
+  // then leaves: a member once the host's world has replaced its own and it
+  // has reported a hash after that; the host once no copy is left in its
+  // game. For plans whose end is a state, not a time (a slow build's copies
+  // get there late).
+  bool UntilSettled = false;
 };
 
 // -------------------------------------------------------------------------
@@ -194,7 +200,19 @@ void PlayerCommand(std::mt19937& random) {
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   bool joined = false, corrupted = false;
   double nextCommand = 1;
-  while (elapsed() < plan.Seconds) {
+  int32_t repairedAt = -1;  // the turn the host's world replaced this copy's
+  auto settled = [&] {
+    if (plan.Index == 0) {
+      for (int k = 1; k < 8; ++k)
+        if (IsSessionMember(CopyAddress(k))) return false;
+      return true;
+    }
+    if (repairedAt < 0)
+      for (const std::string& line : ConsoleLines)
+        if (line.find("The host's world replaces this copy's again") != std::string::npos) repairedAt = SessionTurn();
+    return repairedAt >= 0 && SessionTurn() > (repairedAt / HashEvery + 1) * HashEvery;
+  };
+  while (elapsed() < plan.Seconds || (plan.UntilSettled && elapsed() < 3 * plan.Seconds && !settled())) {
     TickFrameClock();
     PollNetwork();
     AdvanceWorld();
@@ -232,6 +250,10 @@ void PlayerCommand(std::mt19937& random) {
   f << "units " << Units.size() << "\n";
   for (const auto& u : Units) f << "unit owner " << u->Owner << " cell " << u->Cell.x << " " << u->Cell.y << "\n";
   f.close();
+  if (plan.UntilSettled && plan.Index > 0) {  // the host need not wait 10 s to drop it
+    LeaveSession();
+    SendLeaveRequest(ServerAddress, OwnAddress);
+  }
   _exit(0);
 }
 
@@ -276,7 +298,8 @@ std::vector<TCopyResult> Play(const std::vector<TCopyPlan>& plans) {
   }
   for (size_t i = 0; i < pids.size(); ++i) {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(plans[i].Seconds * TimeScale) + 60);
+        std::chrono::steady_clock::now() +
+        std::chrono::seconds(static_cast<int>(plans[i].Seconds * TimeScale * (plans[i].UntilSettled ? 3 : 1)) + 60);
     int status = 0;
     while (waitpid(pids[i], &status, WNOHANG) != pids[i]) {
       if (std::chrono::steady_clock::now() > deadline) {
@@ -344,7 +367,8 @@ TEST(SharedGame, ThreeCopiesWithLossDelayAndANewcomer) {
 // A copy whose world differs is told, and the host's world repairs it: every
 // hash after the repair agrees again.
 TEST(SharedGame, ADivergenceIsSaidAndRepaired) {
-  const auto r = Play({{.Index = 0, .Seconds = 16}, {.Index = 1, .JoinAt = 1, .Seconds = 15, .CorruptAt = 5}});
+  const auto r = Play({{.Index = 0, .Seconds = 16, .UntilSettled = true},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 15, .CorruptAt = 5, .UntilSettled = true}});
   EXPECT_TRUE(Has(r[0].Log, "The game has diverged at turn "))
       << r[0].Console << "\nhost:" << Hashes(r[0]) << "\ncopy:" << Hashes(r[1]);
   EXPECT_TRUE(Has(r[1].Console, "The game has diverged at turn ")) << r[1].Console;
