@@ -89,27 +89,24 @@ void DrawString(const GlfFont& font, const std::string& text);
 // stroke. Leaves the current colour as it was, with alpha 1 (zabu-lite: opaque white).
 void DrawText(const std::string& text, const std::string& fontName);
 
-// Draws what DrawText draws, from a cache of images of earlier calls: a text
-// drawn again in the same font, colour and scale at the same fraction of a
-// pixel (wherever the whole pixels put it) is one textured quad instead of
-// seven passes of its glyphs. The image keeps what the passes leave over
-// black and how much they cover, so over any ground the picture is DrawText's
-// but for rounding (a level or two in a channel, at the edges of glyphs).
-// Texts under a turned or perspective transform, or with depth testing on,
-// and every text while the context lacks framebuffer objects, are drawn by
-// DrawText. Same current colour after it as DrawText.
-void DrawTextCached(const std::string& text, const std::string& fontName);
-
 // A text placed at (X, Y) of the current units.
 struct TPlacedText {
   std::string_view Text;
   double X = 0, Y = 0;
 };
-// DrawTextCached for each text at its place, in order, in the current
-// colour: the cached ones of a run go in one draw, where texts one by one
-// would each take a draw of their own.
+// Draws each text at its place, in order, in the current colour, as DrawText
+// draws it, from a cache of images of earlier calls: a text drawn again in
+// the same font, colour and scale at the same fraction of a pixel (wherever
+// the whole pixels put it) is one textured quad instead of seven passes of
+// its glyphs, and the cached texts of a run go in one draw. The image keeps
+// what the passes leave over black and how much they cover, so over any
+// ground the picture is DrawText's but for rounding (a few levels in a
+// channel, at the edges of glyphs). Texts under a turned or perspective
+// transform, with depth testing on, cut by the viewport's edge or wider than
+// the atlas, and every text while the context lacks framebuffer objects, take
+// DrawText's passes. Same current colour after it as DrawText.
 void DrawTextsCached(const std::vector<TPlacedText>& texts, const std::string& fontName);
-// Whether DrawTextCached uses its cache (true; false: it is DrawText).
+// Whether DrawTextsCached uses its cache (true; false: every text takes its passes).
 extern bool TextCacheEnabled;
 // Texts drawn from the cache so far.
 extern uint64_t TextCacheHits;
@@ -120,7 +117,7 @@ void ClearTextCache();
 // objects (OpenGL 3.0 or ARB_framebuffer_object) and separate blend factors
 // for alpha (1.4). The display layer looks them up when it makes a context
 // and hands them over, which also forgets what the last context held; while
-// any is missing, DrawTextCached draws as DrawText does.
+// any is missing, DrawTextsCached draws as DrawText does.
 struct TTextCacheGl {
   void (*GenFramebuffers)(int count, unsigned int* names) = nullptr;
   void (*BindFramebuffer)(unsigned int target, unsigned int name) = nullptr;

@@ -457,6 +457,4 @@ void DrawTextsCached(const std::vector<TPlacedText>& texts, const std::string& f
     glColor3f(colour[0], colour[1], colour[2]);
 }
 
-void DrawTextCached(const std::string& text, const std::string& fontName) { DrawTextsCached({{text, 0, 0}}, fontName); }
-
 void ClearTextCache() { EmptyAtlas(); }
