@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
 #include "network/FLockstep.h"
+#include "network/FNetwork.h"
 #include "world/FUnitLoad.h"
 #include "world/FWorldState.h"
 
@@ -23,44 +25,61 @@ namespace {
 // ---------------------------------------------------------------------------
 // [SECTION] Settings and state
 
-constexpr size_t TurnBytesLimit = MaxSessionDatagram - 24;  // the commands one turn may carry
-constexpr int64_t HelloInterval = 500;                      // ms between Hellos until the host answers
-constexpr int64_t HelloLimit = 5000;                        // ms without an answer: the host speaks the nine kinds only
-constexpr int64_t SendInterval = 30;                        // ms between a copy's regular sends to a peer
-constexpr int64_t ChunkResend = 150;                        // ms before a chunk not acknowledged goes again
-constexpr size_t ChunksPerSend = 24;                        // chunks a host sends a newcomer per frame
-constexpr int MaxStepsPerFrame = 20;                        // steps a frame runs at most (catching up)
-constexpr size_t MaxHashes = 16;                            // hashes kept for comparison
-constexpr size_t MaxOutbox = 255;                           // a member's commands not yet taken by the host
+// The commands one turn may carry: a Turns datagram holds at least one whole turn.
+constexpr size_t TurnBytesLimit = MaxSessionDatagram - SessionHeaderSize - 12 - MacSize;
+constexpr int64_t HelloInterval = 500;  // ms between Hellos until the host answers
+constexpr int64_t HelloLimit = 5000;    // ms without an answer: the host speaks the nine kinds only
+constexpr int64_t SendInterval = 30;    // ms between a copy's regular sends to a peer
+constexpr int64_t ChunkResend = 300;    // ms before a chunk not acknowledged goes again
+constexpr size_t ChunksPerFrame = 16;   // chunks a host sends one member per frame at most
+constexpr int MaxStepsPerFrame = 20;    // steps a frame runs at most (catching up)
+constexpr size_t MaxHashes = 16;        // hashes kept for comparison
+constexpr int64_t Minute = 60000;
 
 // A member as its host sees it.
 struct TMember {
   std::string Address;
+  uint32_t Ip = 0;
   int32_t Player = 0;
+  TPublicKey Public{};  // the member's key of this join
+  TKey Key{};           // the MAC key shared with it
   int64_t LastHeard = 0;
+  double LagMs = 0;         // how long it has held the game, leaking at LagLeak
   int32_t Held = -1;        // the member holds every turn up to this one
   int32_t Ran = -1;         // the last turn it ran
+  int32_t SentUpTo = -1;    // the last turn sent to it
   uint32_t CommandsIn = 0;  // its commands taken so far (the next sequence number expected)
   int64_t LastSend = -1000000;
   bool Joined = false;  // has loaded the world it was sent
+  TDropReason Drop{};   // set: dropped at the end of the frame
   // The world it is being sent, and which chunks it holds.
+  uint32_t WorldNumber = 0;
   std::vector<uint8_t> World{};
   int32_t WorldTurn = 0;
+  int64_t WorldSince = 0;      // ms the transfer began
+  size_t WorldBytesSent = 0;   // of this transfer, resends included
   std::vector<bool> ChunkHeld{};
   std::vector<int64_t> ChunkSent{};
+  std::deque<int64_t> WorldsSent{};   // ms of the worlds sent it in the last minute
+  std::deque<int64_t> Divergences{};  // ms of its divergences in the last minute
   std::map<int32_t, uint64_t> Reported{};  // its hashes at report turns, until compared
 };
 
 struct THost {
   std::vector<TMember> Members;
-  std::map<int32_t, std::vector<TCommand>> Turns;  // closed turns still needed, and the future ones
-  std::deque<TCommand> Pending;                    // not yet in a turn
-  std::map<int32_t, uint64_t> Hashes;              // own hashes at report turns
+  std::map<int32_t, std::vector<TCommand>> Turns;         // closed turns still needed, and the future ones
+  std::map<int32_t, std::deque<TCommand>> Pending;        // per player, not yet in a turn
+  std::map<int32_t, uint64_t> Hashes;                     // own hashes at report turns
   bool WaitingShown = false;
 };
 
 struct TMemberSide {
   std::string Host;
+  uint32_t HostIp = 0;
+  TKeyPair Keys{};   // this join's
+  TCookie Cookie{};  // the host's challenge; zeros before it
+  TKey Key{};        // shared with the host once challenged
+  bool HaveKey = false;
   int64_t LastHeard = 0;
   int64_t HelloStart = -1;  // Hellos are being sent since then; -1 once the host answered
   int64_t LastHello = 0;
@@ -71,7 +90,9 @@ struct TMemberSide {
   std::deque<std::pair<uint32_t, TCommand>> Outbox;  // not yet taken by the host
   uint32_t NextSequence = 0;
   int64_t LastSend = -1000000;
-  // The world being received.
+  // The world being received, and the number of the last one loaded.
+  uint32_t LoadedWorld = 0;
+  uint32_t WorldNumber = 0;
   int32_t WorldTurn = -1;
   uint32_t WorldSize = 0;
   std::vector<std::vector<uint8_t>> Chunks;
@@ -91,6 +112,24 @@ struct TSession {
 
 TSession S;
 
+// The host's keys for the whole run: its X25519 pair, whose public half goes
+// in every Challenge, and the secret its cookies are made with.
+struct THostKeys {
+  bool Made = false;
+  TKeyPair Pair{};
+  TKey CookieSecret{};
+};
+THostKeys HostKeys;
+
+const THostKeys& Keys() {
+  if (!HostKeys.Made) {
+    HostKeys.Pair = NewKeyPair();
+    RandomBytes(HostKeys.CookieSecret);
+    HostKeys.Made = true;
+  }
+  return HostKeys;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Both sides
 
@@ -101,6 +140,11 @@ void Console(const std::string& text) {
 }
 void Send(const std::string& address, const std::vector<uint8_t>& bytes) {
   if (SessionNet.Send) SessionNet.Send(address, bytes);
+}
+// A datagram of a kind that carries a MAC, under the key of its receiver.
+void SendSealed(const std::string& address, std::vector<uint8_t> bytes, const TKey& key) {
+  AppendMac(bytes, key);
+  Send(address, bytes);
 }
 
 // A log entry that cannot stop a turn half-way: a failure loses the entry.
@@ -117,7 +161,30 @@ std::string Hex(uint64_t v) {
   return text;
 }
 
-std::string PlayerName(int32_t player) { return "Player #" + std::to_string(player - 1); }
+std::string PlayerName(int32_t player) { return "Player #" + std::to_string(int64_t{player} - 1); }
+
+// What every console says of a player the host dropped.
+std::string DropLine(int32_t player, uint32_t reason) {
+  const std::string who = PlayerName(player);
+  switch (reason) {
+    case DropLeft: return who + " left the shared game";
+    case DropSilent: return who + " is silent: dropped from the shared game";
+    case DropBehind: return who + " fell behind: dropped from the shared game";
+    case DropNotLoaded: return who + " did not load the world in time: dropped from the shared game";
+    case DropDiverging: return who + " keeps diverging: dropped from the shared game";
+    default: return who + " was dropped from the shared game";
+  }
+}
+// ... and what the dropped copy itself says.
+std::string DroppedHereLine(uint32_t reason) {
+  const char* why = reason == DropBehind      ? "it fell behind"
+                    : reason == DropNotLoaded ? "it did not load the world in time"
+                    : reason == DropDiverging ? "it keeps diverging"
+                    : reason == DropSilent    ? "it was silent"
+                                              : "no reason given";
+  return std::string("The host dropped this copy from the shared game (") + why +
+         "): this copy is its own host again, with its world";
+}
 
 void SubmitShared(const TCommand& cmd);
 
@@ -147,6 +214,11 @@ uint64_t RunTurn(const std::vector<TCommand>& commands) {
   return h;
 }
 
+// Drops the entries of a time list older than a minute.
+void ForgetOlderThanAMinute(std::deque<int64_t>& times, int64_t now) {
+  while (!times.empty() && now - times.front() > Minute) times.pop_front();
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Host
 
@@ -156,21 +228,30 @@ TMember* MemberAt(const std::string& address) {
   return nullptr;
 }
 
+void SendToMember(TMember& m, std::vector<uint8_t> bytes) { SendSealed(m.Address, std::move(bytes), m.Key); }
+
 // Starts sending the member the world as it stands before the next turn.
 void SendWorldTo(TMember& m) {
+  const int64_t now = WallNow();
   m.World = SaveWorld(DefinitionsDigest());
+  m.WorldNumber += 1;
   m.WorldTurn = S.NextTurn;
+  m.WorldSince = now;
+  m.WorldBytesSent = 0;
+  m.WorldsSent.push_back(now);
   const size_t chunks = (m.World.size() + ChunkBytes - 1) / ChunkBytes;
   m.ChunkHeld.assign(chunks, false);
   m.ChunkSent.assign(chunks, -1000000);
   m.Joined = false;
   m.Held = m.WorldTurn - 1;
   m.Ran = m.WorldTurn - 1;
+  m.SentUpTo = std::max(m.SentUpTo, m.WorldTurn - 1);  // turns sent before a repair stay sent
+  m.LagMs = 0;
   m.Reported.clear();
 }
 
 void StartHosting() {
-  S.Id = static_cast<uint32_t>(SystemTicks() * 2654435761u) | 1u;
+  S.Id = RandomU32() | 1u;
   S.NextTurn = 0;
   EnterSharedTime(WorldClock->Now);
   EnterSession(TSessionRole::Host);
@@ -178,56 +259,88 @@ void StartHosting() {
   Console("Hosting a shared game: every player's commands run here turn by turn");
 }
 
+// A Hello: refused, challenged (an address not yet proved: the answer is
+// smaller than the Hello, and nothing is kept), or, echoing its cookie, the
+// joiner becomes a member and its world starts out.
 void HostHello(std::span<const uint8_t> d, const std::string& sender) {
   const auto hello = DecodeHello(d);
-  if (!hello) return;
+  uint32_t ip = 0;
+  if (!hello || !ParseAddress(sender, ip)) return;
   const int32_t team = SessionNet.ClientTeam ? SessionNet.ClientTeam(sender) : 0;
   if (team <= 0) return;  // a copy joins first with the basic join request
   const uint32_t reason = hello->Version != SessionVersion ? 2 : hello->Digest != DefinitionsDigest() ? 1 : 0;
   if (reason) {
-    Send(sender, EncodeRefuse({reason}));
+    Send(sender, EncodeRefuse({.Reason = reason, .Echo = EchoOf(hello->Public)}));
     return;
   }
   if (S.Role == TSessionRole::Member) return;  // a member hosts nobody
-  if (S.Role == TSessionRole::Alone) StartHosting();
+  const THostKeys& keys = Keys();
+  const int64_t now = WallNow();
+  if (!CheckCookie(keys.CookieSecret, ip, hello->Public, now, hello->Cookie)) {
+    const TChallenge c{.Cookie = MakeCookie(keys.CookieSecret, ip, hello->Public, now / CookieSlotMs),
+                       .Echo = EchoOf(hello->Public),
+                       .HostPublic = keys.Pair.Public};
+    Send(sender, EncodeChallenge(S.Id, c));
+    return;
+  }
   TMember* m = MemberAt(sender);
-  if (!m) {
-    S.Host.Members.push_back(TMember{.Address = sender, .Player = team});
+  if (m && m->Public == hello->Public) {
+    m->LastHeard = now;  // its Hello again, while the world is on its way
+    return;
+  }
+  if (m) {  // the same address with a new join: the copy started again
+    *m = TMember{.Address = sender, .Ip = ip, .Player = team};
+  } else {
+    if (S.Host.Members.size() >= MaxMembers) return;
+    if (S.Role == TSessionRole::Alone) StartHosting();
+    S.Host.Members.push_back(TMember{.Address = sender, .Ip = ip, .Player = team});
     m = &S.Host.Members.back();
-  } else if (m->Joined) {
-    return;  // a late duplicate
   }
-  if (m->World.empty()) {
-    SendWorldTo(*m);
-    Console(PlayerName(team) + " joins the shared game: sending the world (" + std::to_string(Units.size()) +
-            " units, " + std::to_string(m->World.size()) + " bytes)");
-  }
-  m->LastHeard = WallNow();
+  m->Public = hello->Public;
+  m->Key = SharedKey(keys.Pair.Private, hello->Public, keys.Pair.Public, hello->Public);
+  m->LastHeard = now;
+  SendWorldTo(*m);
+  Console(PlayerName(team) + " joins the shared game: sending the world (" + std::to_string(Units.size()) + " units, " +
+          std::to_string(m->World.size()) + " bytes)");
 }
 
+// An acknowledgement, checked against what was sent: turns never sent, a
+// run turn past the held ones, another world's chunks are refused whole.
 void HostAck(const TAck& a, TMember& m) {
-  if (!m.Joined && a.WorldTurn == m.WorldTurn) {
+  if (a.WorldNumber != m.WorldNumber) return;
+  if (!m.Joined) {
     if (a.Chunks.size() == m.ChunkHeld.size())
       for (size_t i = 0; i < a.Chunks.size(); ++i) m.ChunkHeld[i] = m.ChunkHeld[i] || a.Chunks[i];
-    // Loaded: no chunks left to report, and the turn before the world's held and run.
-    if (a.Chunks.empty() && a.Held >= m.WorldTurn - 1 && a.Ran >= m.WorldTurn - 1) {
-      m.Joined = true;
-      m.World.clear();
-      Console(PlayerName(m.Player) + " joined the shared game at turn " + std::to_string(m.WorldTurn));
-    }
+    // Loaded: no chunks left to report, at the world's turn.
+    if (!a.Chunks.empty() || a.Ran < m.WorldTurn - 1 || a.Held < m.WorldTurn - 1) return;
   }
-  if (m.Joined) {
-    m.Held = std::max(m.Held, a.Held);
-    m.Ran = std::max(m.Ran, a.Ran);
+  if (a.Held > m.SentUpTo || a.Ran > a.Held) return;
+  if (!m.Joined) {
+    m.Joined = true;
+    m.World.clear();
+    m.World.shrink_to_fit();
+    Console(PlayerName(m.Player) + " joined the shared game at turn " + std::to_string(m.WorldTurn));
   }
+  m.Held = std::max(m.Held, a.Held);
+  m.Ran = std::max(m.Ran, a.Ran);
+}
+
+// A player's command into its queue; false when the queue is full.
+bool Queue(TCommand c) {
+  std::deque<TCommand>& q = S.Host.Pending[c.Player];
+  if (q.size() >= CommandsWaiting) return false;
+  q.push_back(std::move(c));
+  return true;
 }
 
 void HostCommands(const TCommandBatch& b, TMember& m) {
   for (size_t k = 0; k < b.Commands.size(); ++k) {
-    if (b.FirstSequence + k != m.CommandsIn) continue;  // had it, or a gap: it comes again
+    if (b.FirstSequence + static_cast<uint32_t>(k) != m.CommandsIn) continue;  // had it, or a gap: it comes again
     TCommand c = b.Commands[k];
     c.Player = m.Player;  // the player is the host's to say, not the member's
-    S.Host.Pending.push_back(std::move(c));
+    // A full queue refuses the command but takes it: the member (whose own
+    // queue of commands on their way is bounded too) does not send it again.
+    Queue(std::move(c));
     ++m.CommandsIn;
   }
 }
@@ -235,6 +348,7 @@ void HostCommands(const TCommandBatch& b, TMember& m) {
 // Compares what the member reported with the host's own hash of that turn,
 // once both are known (a member may run a turn before its host does).
 void CompareHashes(TMember& m) {
+  const int64_t now = WallNow();
   for (auto it = m.Reported.begin(); it != m.Reported.end();) {
     const auto own = S.Host.Hashes.find(it->first);
     if (own == S.Host.Hashes.end()) {
@@ -249,54 +363,86 @@ void CompareHashes(TMember& m) {
     const bool same = own->second == it->second;
     it = m.Reported.erase(it);
     if (same) continue;
+    ForgetOlderThanAMinute(m.Divergences, now);
+    ForgetOlderThanAMinute(m.WorldsSent, now);
+    m.Divergences.push_back(now);
+    if (m.Divergences.size() > DivergencesPerMinute) {
+      m.Drop = DropDiverging;
+      return;
+    }
+    // One world at most every ResyncInterval, WorldsPerMinute a minute: the
+    // next report asks again.
+    if ((!m.WorldsSent.empty() && now - m.WorldsSent.back() < ResyncInterval) || m.WorldsSent.size() >= WorldsPerMinute)
+      continue;
     const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (" + PlayerName(m.Player) +
                              "): sending the world again";
     Console(line);
     Log(line);
-    for (const TMember& other : S.Host.Members) Send(other.Address, EncodeDivergence(S.Id, {turn, m.Player}));
+    for (TMember& other : S.Host.Members) SendToMember(other, EncodeDivergence(S.Id, {turn, m.Player}));
     SendWorldTo(m);
     return;
   }
 }
 
 void HostHash(const THashReport& h, TMember& m) {
-  if (!m.Joined || m.Reported.size() >= MaxHashes) return;
+  // Only report turns it can have run of the world it holds.
+  if (!m.Joined || m.Reported.size() >= MaxHashes || h.Turn % HashEvery != 0 || h.Turn < m.WorldTurn ||
+      h.Turn > m.SentUpTo)
+    return;
   m.Reported[h.Turn] = h.Hash;
   CompareHashes(m);
 }
 
-// Closes the turn CommandDelay ahead with the pending commands that fit.
+// Closes the turn CommandDelay ahead with the waiting commands that fit:
+// the players in turn, one command each round, CommandsPerTurn each at most,
+// so that one player's flood never delays another's orders.
 void CloseTurn() {
   std::vector<TCommand>& turn = S.Host.Turns[S.NextTurn + CommandDelay];
   size_t bytes = 1;
-  while (!S.Host.Pending.empty() && turn.size() < 255) {
-    const size_t size = EncodedTurnSize({S.Host.Pending.front()}) - 1;
-    if (bytes + size > TurnBytesLimit) break;
-    bytes += size;
-    turn.push_back(std::move(S.Host.Pending.front()));
-    S.Host.Pending.pop_front();
+  for (size_t round = 0; round < CommandsPerTurn; ++round) {
+    bool took = false;
+    for (auto& [player, q] : S.Host.Pending) {
+      if (q.empty() || turn.size() >= 255) continue;
+      const size_t size = EncodedTurnSize({q.front()}) - 1;
+      if (bytes + size > TurnBytesLimit) continue;
+      bytes += size;
+      turn.push_back(std::move(q.front()));
+      q.pop_front();
+      took = true;
+    }
+    if (!took) break;
   }
+  std::erase_if(S.Host.Pending, [](const auto& p) { return p.second.empty(); });
 }
 
 // The joined member furthest behind, when it is more than MaxLead behind.
-const TMember* Laggard() {
-  const TMember* slow = nullptr;
-  for (const TMember& m : S.Host.Members)
-    if (m.Joined && m.Ran < S.NextTurn - 1 - MaxLead && (!slow || m.Ran < slow->Ran)) slow = &m;
+TMember* Laggard() {
+  TMember* slow = nullptr;
+  for (TMember& m : S.Host.Members)
+    if (m.Joined && !m.Drop && m.Ran < S.NextTurn - 1 - MaxLead && (!slow || m.Ran < slow->Ran)) slow = &m;
   return slow;
 }
 
-void HostSteps(int steps) {
-  for (int i = 0; i < steps; ++i) {
-    if (const TMember* slow = Laggard()) {
-      S.Waiting = true;
-      if (!S.Host.WaitingShown) Console("Waiting for " + PlayerName(slow->Player) + "...");
-      S.Host.WaitingShown = true;
-      S.StepDebt = 0;
-      return;
-    }
-    S.Waiting = false;
+// Waits for the member furthest behind, if one is too far behind: the time
+// it holds the game counts against it (every frame, stepping due or not).
+bool HostWaits(int64_t elapsed) {
+  TMember* slow = Laggard();
+  S.Waiting = slow != nullptr;
+  if (!slow) {
     S.Host.WaitingShown = false;
+    return false;
+  }
+  if (!S.Host.WaitingShown) Console("Waiting for " + PlayerName(slow->Player) + "...");
+  S.Host.WaitingShown = true;
+  S.StepDebt = 0;
+  slow->LagMs += static_cast<double>(elapsed);
+  return true;
+}
+
+void HostSteps(int steps, int64_t elapsed) {
+  if (HostWaits(elapsed)) return;
+  for (int i = 0; i < steps; ++i) {
+    if (HostWaits(0)) return;
     CloseTurn();
     const int32_t t = S.NextTurn;
     const uint64_t h = RunTurn(S.Host.Turns[t]);
@@ -312,41 +458,73 @@ void HostSteps(int steps) {
 // Every turn the member does not hold yet, as many as one datagram carries.
 void HostSendTurns(TMember& m) {
   TTurns t{.CommandsTaken = m.CommandsIn, .FirstTurn = m.Held + 1};
-  size_t bytes = SessionHeaderSize + 12;
+  size_t bytes = SessionHeaderSize + 12 + MacSize;
   for (auto it = S.Host.Turns.find(t.FirstTurn); it != S.Host.Turns.end(); ++it) {
     if (it->first != t.FirstTurn + static_cast<int32_t>(t.Turns.size())) break;
     bytes += EncodedTurnSize(it->second);
-    if (bytes > MaxSessionDatagram) break;
+    if (bytes > MaxSessionDatagram || t.Turns.size() == UINT16_MAX) break;
     t.Turns.push_back(it->second);
   }
-  Send(m.Address, EncodeTurns(S.Id, t));
+  if (!t.Turns.empty()) m.SentUpTo = std::max(m.SentUpTo, t.FirstTurn + static_cast<int32_t>(t.Turns.size()) - 1);
+  SendToMember(m, EncodeTurns(S.Id, t));
 }
 
+// The chunks of its world the member does not hold, paced: a window of
+// chunks on their way, each sent again when not acknowledged in time.
 void HostSendChunks(TMember& m) {
   const int64_t now = WallNow();
+  size_t onTheirWay = 0;
+  for (size_t i = 0; i < m.ChunkHeld.size(); ++i)
+    if (!m.ChunkHeld[i] && now - m.ChunkSent[i] < ChunkResend) ++onTheirWay;
   size_t sent = 0;
-  for (size_t i = 0; i < m.ChunkHeld.size() && sent < ChunksPerSend; ++i) {
+  for (size_t i = 0; i < m.ChunkHeld.size() && sent < ChunksPerFrame && onTheirWay < ChunkWindow; ++i) {
     if (m.ChunkHeld[i] || now - m.ChunkSent[i] < ChunkResend) continue;
     const size_t from = i * ChunkBytes, n = std::min(ChunkBytes, m.World.size() - from);
-    TChunk c{.WorldTurn = m.WorldTurn,
+    TChunk c{.WorldNumber = m.WorldNumber,
+             .WorldTurn = m.WorldTurn,
              .WorldSize = static_cast<uint32_t>(m.World.size()),
              .Index = static_cast<uint16_t>(i),
              .Count = static_cast<uint16_t>(m.ChunkHeld.size())};
     c.Bytes.assign(m.World.begin() + static_cast<std::ptrdiff_t>(from),
                    m.World.begin() + static_cast<std::ptrdiff_t>(from + n));
-    Send(m.Address, EncodeChunk(S.Id, c));
+    SendToMember(m, EncodeChunk(S.Id, c));
     m.ChunkSent[i] = now;
+    m.WorldBytesSent += n;
     ++sent;
+    ++onTheirWay;
   }
 }
 
-void HostFrame() {
+// Why the member must go now, if it must.
+std::optional<TDropReason> DropReason(const TMember& m, int64_t now) {
+  if (m.Drop) return m.Drop;
+  if (now - m.LastHeard > SilenceLimit) return DropSilent;
+  if (m.Joined && m.LagMs > static_cast<double>(LagLimit)) return DropBehind;
+  // Loading: within the deadline, and within twice the world's bytes
+  // (resends included) so that a member acknowledging nothing cannot keep
+  // the world flowing.
+  if (!m.Joined && (now - m.WorldSince > LoadLimit || m.WorldBytesSent > 2 * m.World.size() + ChunkBytes))
+    return DropNotLoaded;
+  return std::nullopt;
+}
+
+void Notify(TDropped notice) {
+  for (TMember& m : S.Host.Members) SendToMember(m, EncodeDropped(S.Id, notice));
+}
+
+void HostFrame(int64_t elapsed) {
   const int64_t now = WallNow();
   for (size_t i = 0; i < S.Host.Members.size();) {
     TMember& m = S.Host.Members[i];
-    if (now - m.LastHeard > SilenceLimit) {
-      Console(PlayerName(m.Player) + " is silent: dropped from the shared game");
+    m.LagMs = std::max(0.0, m.LagMs - LagLeak * static_cast<double>(elapsed));
+    if (const auto why = DropReason(m, now)) {
+      // Every console says so, the dropped copy included; its slot is freed.
+      const TDropped notice{.Player = m.Player, .Reason = *why};
+      const std::string address = m.Address;
+      Console(DropLine(m.Player, *why));
+      Notify(notice);
       S.Host.Members.erase(S.Host.Members.begin() + static_cast<std::ptrdiff_t>(i));
+      if (SessionNet.FreeClient) SessionNet.FreeClient(address);
       continue;
     }
     if (!m.Joined) {
@@ -366,37 +544,53 @@ void HostFrame() {
 // ---------------------------------------------------------------------------
 // [SECTION] Member
 
+void SendToHost(std::vector<uint8_t> bytes) {
+  if (S.Member.HaveKey) SendSealed(S.Member.Host, std::move(bytes), S.Member.Key);
+}
+
+void MemberSendHello() {
+  TMemberSide& ms = S.Member;
+  Send(ms.Host, EncodeHello({.Version = SessionVersion,
+                             .Digest = DefinitionsDigest(),
+                             .Public = ms.Keys.Public,
+                             .Cookie = ms.Cookie}));
+  ms.LastHello = WallNow();
+}
+
 void MemberSendAck() {
   TMemberSide& ms = S.Member;
-  TAck a{.Held = ms.Held, .Ran = S.NextTurn - 1, .WorldTurn = ms.WorldTurn};
-  if (!ms.Loaded)
+  TAck a{.Held = ms.Held, .Ran = S.NextTurn - 1, .WorldNumber = ms.WorldNumber};
+  if (ms.WorldNumber != ms.LoadedWorld)
     for (const auto& c : ms.Chunks) a.Chunks.push_back(!c.empty());
-  Send(ms.Host, EncodeAck(S.Id, a));
+  SendToHost(EncodeAck(S.Id, a));
 }
 
 void MemberSendCommands() {
   TMemberSide& ms = S.Member;
   if (ms.Outbox.empty()) return;
   TCommandBatch b{.FirstSequence = ms.Outbox.front().first};
-  size_t bytes = SessionHeaderSize + 8;
+  size_t bytes = SessionHeaderSize + 8 + MacSize;
   for (const auto& [sequence, cmd] : ms.Outbox) {
     bytes += EncodedTurnSize({cmd}) - 1;
     if (bytes > MaxSessionDatagram || b.Commands.size() == 255) break;
     b.Commands.push_back(cmd);
   }
-  Send(ms.Host, EncodeCommandBatch(S.Id, b));
+  SendToHost(EncodeCommandBatch(S.Id, b));
 }
 
+// A chunk of a world newer than the one loaded; the world once whole. The
+// copy runs the turns it holds until then.
 void MemberChunk(const TChunk& c) {
   TMemberSide& ms = S.Member;
-  if (c.WorldTurn != ms.WorldTurn || ms.Chunks.size() != c.Count) {
-    if (ms.Loaded && c.WorldTurn < S.NextTurn) return;  // an old world, already loaded
+  if (c.WorldNumber <= ms.LoadedWorld || c.WorldNumber < ms.WorldNumber) return;  // an old world
+  if (c.WorldNumber != ms.WorldNumber) {
+    ms.WorldNumber = c.WorldNumber;
     ms.WorldTurn = c.WorldTurn;
     ms.WorldSize = c.WorldSize;
     ms.Chunks.assign(c.Count, {});
     ms.ChunksHeld = 0;
-    ms.Loaded = false;
   }
+  if (c.WorldTurn != ms.WorldTurn || c.WorldSize != ms.WorldSize || c.Count != ms.Chunks.size()) return;
   if (!ms.Chunks[c.Index].empty()) return;
   ms.Chunks[c.Index] = c.Bytes;
   if (++ms.ChunksHeld < c.Count) return;
@@ -416,8 +610,13 @@ void MemberChunk(const TChunk& c) {
   S.NextTurn = c.WorldTurn;
   S.StepDebt = 0;
   ms.Loaded = ms.EverLoaded = true;
-  ms.Held = std::max(ms.Held, c.WorldTurn - 1);
+  ms.LoadedWorld = c.WorldNumber;
+  ms.Chunks.clear();
+  ms.ChunksHeld = 0;
+  // The turns from the world's on: those still held count, even when this
+  // copy had run past the world's turn (they are the same turns).
   ms.Turns.erase(ms.Turns.begin(), ms.Turns.lower_bound(c.WorldTurn));
+  ms.Held = c.WorldTurn - 1;
   while (ms.Turns.count(ms.Held + 1)) ++ms.Held;
   Console(std::string(again ? "The host's world replaces this copy's again" : "Joined the shared game") + " at turn " +
           std::to_string(c.WorldTurn) + ": " + std::to_string(Units.size()) + " units");
@@ -426,12 +625,16 @@ void MemberChunk(const TChunk& c) {
 
 void MemberTurns(const TTurns& t) {
   TMemberSide& ms = S.Member;
-  while (!ms.Outbox.empty() && ms.Outbox.front().first < t.CommandsTaken) ms.Outbox.pop_front();
+  if (t.CommandsTaken <= ms.NextSequence)
+    while (!ms.Outbox.empty() && ms.Outbox.front().first < t.CommandsTaken) ms.Outbox.pop_front();
+  // Only turns within a window past the last held are kept: memory stays bounded.
   for (size_t k = 0; k < t.Turns.size(); ++k) {
-    const int32_t turn = t.FirstTurn + static_cast<int32_t>(k);
-    if (turn > ms.Held && !ms.Turns.count(turn)) ms.Turns.emplace(turn, t.Turns[k]);
+    const int64_t turn = int64_t{t.FirstTurn} + static_cast<int64_t>(k);
+    if (turn <= ms.Held) continue;
+    if (turn > int64_t{ms.Held} + TurnsAhead) break;
+    ms.Turns.try_emplace(static_cast<int32_t>(turn), t.Turns[k]);
   }
-  while (ms.Turns.count(ms.Held + 1)) ++ms.Held;
+  while (ms.Held < INT32_MAX && ms.Turns.count(ms.Held + 1)) ++ms.Held;
 }
 
 void MemberSteps(int due) {
@@ -449,7 +652,7 @@ void MemberSteps(int due) {
     const uint64_t h = RunTurn(it->second);
     ms.Turns.erase(it);
     S.StepDebt -= StepMs;
-    if (t % HashEvery == 0) Send(ms.Host, EncodeHashReport(S.Id, {t, h}));
+    if (t % HashEvery == 0) SendToHost(EncodeHashReport(S.Id, {t, h}));
   }
   // Waiting, the debt stays small so the copy does not rush afterwards.
   if (S.Waiting) S.StepDebt = std::min<int64_t>(S.StepDebt, 2 * CommandDelay * StepMs);
@@ -465,10 +668,7 @@ void MemberFrame() {
           "The host speaks only the basic protocol: chat and unit creation reach it, the battle stays on each screen");
       return;
     }
-    if (now - ms.LastHello >= HelloInterval) {
-      Send(ms.Host, EncodeHello({.Version = SessionVersion, .Digest = DefinitionsDigest()}));
-      ms.LastHello = now;
-    }
+    if (now - ms.LastHello >= HelloInterval) MemberSendHello();
     return;
   }
   if (now - ms.LastHeard > SilenceLimit) {
@@ -486,9 +686,9 @@ void SubmitShared(const TCommand& cmd) {
   TCommand c = cmd;
   c.Player = PlayerId;
   if (S.Role == TSessionRole::Host) {
-    S.Host.Pending.push_back(std::move(c));
+    if (!Queue(std::move(c))) SetWarning("Too many commands waiting: this one is refused");
   } else if (S.Role == TSessionRole::Member) {
-    if (S.Member.Outbox.size() >= MaxOutbox) {
+    if (S.Member.Outbox.size() >= CommandsWaiting) {
       SetWarning("Too many commands on their way to the host");
       return;
     }
@@ -513,20 +713,34 @@ void HandleAtHost(int32_t kind, std::span<const uint8_t> d, TMember& m) {
   }
 }
 
-void HandleAtMember(int32_t kind, uint32_t session, std::span<const uint8_t> d) {
+// The host's answers to this copy's Hello (no MAC: there is no key yet);
+// each counts only when it echoes this join's public key.
+void MemberHandshake(int32_t kind, std::span<const uint8_t> d) {
   TMemberSide& ms = S.Member;
+  if (ms.HelloStart < 0) return;
+  const TEcho mine = EchoOf(ms.Keys.Public);
   if (kind == SessionRefuse) {
     const auto r = DecodeRefuse(d);
-    if (!r) return;
+    if (!r || r->Echo != mine) return;
     BackToAlone(r->Reason == 1
                     ? "The host's unit and ability definitions differ from this copy's: chat and unit creation "
                       "reach it, the battle stays on each screen"
                     : "The host speaks another version of the shared game: not joining its world");
     return;
   }
-  // A world from the host names the session (a new one after the host
-  // restarted); after that, only that session's datagrams count.
-  if (kind == SessionChunk && session != S.Id && !ms.Loaded) S.Id = session;
+  const auto c = DecodeChallenge(d);
+  if (!c || c->Echo != mine || ms.HaveKey) return;
+  ms.Cookie = c->Cookie;
+  ms.Key = SharedKey(ms.Keys.Private, c->HostPublic, c->HostPublic, ms.Keys.Public);
+  ms.HaveKey = true;
+  MemberSendHello();
+}
+
+void HandleAtMember(int32_t kind, uint32_t session, std::span<const uint8_t> d) {
+  TMemberSide& ms = S.Member;
+  // A world from the host names the session; after that, only that
+  // session's datagrams count.
+  if (kind == SessionChunk && session != S.Id && !ms.EverLoaded) S.Id = session;
   if (session != S.Id) return;
   ms.LastHeard = WallNow();
   ms.HelloStart = -1;
@@ -541,6 +755,14 @@ void HandleAtMember(int32_t kind, uint32_t session, std::span<const uint8_t> d) 
       if (auto v = DecodeDivergence(d))
         Console("The game has diverged at turn " + std::to_string(v->Turn) + " (" + PlayerName(v->Player) +
                 "): the host sends its world again");
+      break;
+    case SessionDropped:
+      if (auto v = DecodeDropped(d)) {
+        if (v->Player == PlayerId)
+          BackToAlone(DroppedHereLine(v->Reason));
+        else
+          Console(DropLine(v->Player, v->Reason));
+      }
       break;
     case SessionEnd: BackToAlone("The host has left: this copy is its own host again, with its world"); break;
     default: break;
@@ -566,12 +788,13 @@ void AdvanceWorld() {
     return;
   }
   const int64_t now = WallNow();
-  S.StepDebt += std::clamp<int64_t>(now - S.LastFrame, 0, 1000);
+  const int64_t elapsed = std::clamp<int64_t>(now - S.LastFrame, 0, 1000);
+  S.StepDebt += elapsed;
   S.LastFrame = now;
   const int due = static_cast<int>(std::min<int64_t>(S.StepDebt / StepMs, MaxStepsPerFrame));
   if (S.Role == TSessionRole::Host) {
-    HostSteps(due);
-    HostFrame();
+    HostSteps(due, elapsed);
+    HostFrame(elapsed);
   } else {
     MemberSteps(due);
     MemberFrame();
@@ -583,20 +806,31 @@ void HandleSessionDatagram(std::span<const uint8_t> d, const std::string& sender
   if (!header) return;
   if (header->Kind == SessionHello) {
     HostHello(d, sender);
-  } else if (S.Role == TSessionRole::Host) {
-    if (TMember* m = MemberAt(sender); m && header->Session == S.Id) HandleAtHost(header->Kind, d, *m);
-  } else if (S.Role == TSessionRole::Member && sender == S.Member.Host) {
-    HandleAtMember(header->Kind, header->Session, d);
+    return;
   }
+  if (S.Role == TSessionRole::Member && sender == S.Member.Host) {
+    if (!SessionKindHasMac(header->Kind)) {
+      MemberHandshake(header->Kind, d);
+    } else if (S.Member.HaveKey) {
+      if (const auto body = CheckMac(d, S.Member.Key)) HandleAtMember(header->Kind, header->Session, *body);
+    }
+    return;
+  }
+  if (S.Role != TSessionRole::Host || !SessionKindHasMac(header->Kind) || header->Session != S.Id) return;
+  if (TMember* m = MemberAt(sender))
+    if (const auto body = CheckMac(d, m->Key)) HandleAtHost(header->Kind, *body, *m);
 }
 
 void SessionJoinedServer() {
   LeaveSession();
   EnterSession(TSessionRole::Member);
-  S.Member.Host = SessionNet.ServerAddress ? SessionNet.ServerAddress() : "";
-  S.Member.HelloStart = WallNow();
-  S.Member.LastHello = WallNow() - HelloInterval;
-  S.Member.LastHeard = WallNow();
+  TMemberSide& ms = S.Member;
+  ms.Host = SessionNet.ServerAddress ? SessionNet.ServerAddress() : "";
+  ParseAddress(ms.Host, ms.HostIp);
+  ms.Keys = NewKeyPair();
+  ms.HelloStart = WallNow();
+  ms.LastHello = WallNow() - HelloInterval;
+  ms.LastHeard = WallNow();
   // Until the host's world arrives, the copy plays on alone.
   SubmitCommand = [](const TCommand& cmd) {
     if (S.Member.EverLoaded)
@@ -608,23 +842,40 @@ void SessionJoinedServer() {
 
 void SessionClientLeft(const std::string& address) {
   if (S.Role != TSessionRole::Host) return;
-  auto& members = S.Host.Members;
-  const auto it = std::find_if(members.begin(), members.end(), [&](const TMember& m) { return m.Address == address; });
-  if (it == members.end()) return;
-  Console(PlayerName(it->Player) + " left the shared game");
-  members.erase(it);
+  if (TMember* m = MemberAt(address)) m->Drop = DropLeft;
 }
 
 bool IsSessionMember(const std::string& address) { return S.Role == TSessionRole::Host && MemberAt(address); }
 
+bool IsSessionPeer(uint32_t address) {
+  if (S.Role == TSessionRole::Member) return address == S.Member.HostIp;
+  if (S.Role == TSessionRole::Host)
+    for (const TMember& m : S.Host.Members)
+      if (m.Ip == address) return true;
+  return false;
+}
+
 void LeaveSession() {
   if (S.Role == TSessionRole::Host)
-    for (const TMember& m : S.Host.Members) Send(m.Address, EncodeSessionHeader(SessionEnd, S.Id));
+    for (TMember& m : S.Host.Members) SendToMember(m, EncodeSessionHeader(SessionEnd, S.Id));
   if (S.Role != TSessionRole::Alone) BackToAlone("");
 }
 
 void ResetSession() { BackToAlone(""); }
 
-void HostCommand(const TCommand& cmd) {
-  if (S.Role == TSessionRole::Host) S.Host.Pending.push_back(cmd);
+bool HostCommand(const TCommand& cmd) {
+  if (S.Role != TSessionRole::Host) return true;
+  return Queue(cmd);
+}
+
+TSessionCounts SessionCounts() {
+  TSessionCounts c;
+  if (S.Role == TSessionRole::Host) {
+    c.Members = S.Host.Members.size();
+    c.TurnsKept = S.Host.Turns.size();
+    for (const auto& [player, q] : S.Host.Pending) c.CommandsWaiting += q.size();
+  } else if (S.Role == TSessionRole::Member) {
+    c.TurnsKept = S.Member.Turns.size();
+  }
+  return c;
 }

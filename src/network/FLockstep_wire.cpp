@@ -6,17 +6,23 @@
 
 namespace {
 
-constexpr size_t HelloSize = SessionHeaderSize + 4 + 16;
-constexpr size_t RefuseSize = SessionHeaderSize + 4;
-constexpr size_t ChunkHeaderSize = SessionHeaderSize + 12;
+constexpr size_t HelloSize = SessionHeaderSize + 4 + 16 + 32 + 8;
+constexpr size_t RefuseSize = SessionHeaderSize + 4 + EchoSize;
+constexpr size_t ChallengeSize = SessionHeaderSize + 8 + EchoSize + 32;
+constexpr size_t ChunkHeaderSize = SessionHeaderSize + 16;
 constexpr size_t TurnsHeaderSize = SessionHeaderSize + 12;
 constexpr size_t AckHeaderSize = SessionHeaderSize + 16;
 constexpr size_t CommandsHeaderSize = SessionHeaderSize + 8;
 constexpr size_t HashSize = SessionHeaderSize + 12;
 constexpr size_t DivergedSize = SessionHeaderSize + 8;
-static_assert(HelloSize == 28 && RefuseSize == 12 && ChunkHeaderSize == 20 && TurnsHeaderSize == 20);
+constexpr size_t DroppedSize = SessionHeaderSize + 8;
+static_assert(HelloSize == 68 && RefuseSize == 20 && ChallengeSize == 56);
+static_assert(ChunkHeaderSize == 24 && TurnsHeaderSize == 20);
 static_assert(AckHeaderSize == 24 && CommandsHeaderSize == 16 && HashSize == 20 && DivergedSize == 16);
-static_assert(ChunkHeaderSize + ChunkBytes <= MaxSessionDatagram);
+static_assert(DroppedSize == 16);
+// An unproved address is answered with less than it sent.
+static_assert(RefuseSize < HelloSize && ChallengeSize < HelloSize);
+static_assert(ChunkHeaderSize + ChunkBytes + MacSize <= MaxSessionDatagram);
 
 struct TOut {
   std::vector<uint8_t> b;
@@ -53,7 +59,13 @@ struct TIn {
   uint32_t U16() { return static_cast<uint32_t>(Get(2)); }
   uint32_t U32() { return static_cast<uint32_t>(Get(4)); }
   int32_t I32() { return static_cast<int32_t>(U32()); }
-  size_t Left() const { return bad ? 0 : d.size() - at; }
+  size_t Left() const { return bad || d.size() < at ? 0 : d.size() - at; }
+  // A fixed-size field, copied; zeros and bad when it is not all there.
+  template <size_t N>
+  void Into(std::array<uint8_t, N>& out) {
+    const auto s = Take(N);
+    if (!bad) std::copy(s.begin(), s.end(), out.begin());
+  }
   std::span<const uint8_t> Take(size_t n) {
     if (bad || Left() < n) {
       bad = true;
@@ -83,23 +95,45 @@ std::optional<T> Done(const TIn& in, T&& value) {
 
 }  // namespace
 
+TEcho EchoOf(const TPublicKey& memberPublic) {
+  TEcho e{};
+  std::copy_n(memberPublic.begin(), e.size(), e.begin());
+  return e;
+}
+
+bool SessionKindHasMac(int32_t kind) {
+  return kind != SessionHello && kind != SessionRefuse && kind != SessionChallenge;
+}
+
 std::vector<uint8_t> EncodeSessionHeader(int32_t kind, uint32_t session) { return TOut(kind, session).b; }
 
 std::vector<uint8_t> EncodeHello(const THello& m) {
   TOut o(SessionHello, 0);
   o.U32(m.Version);
   o.Bytes(m.Digest);
+  o.Bytes(m.Public);
+  o.Bytes(m.Cookie);
   return o.b;
 }
 
 std::vector<uint8_t> EncodeRefuse(const TRefuse& m) {
   TOut o(SessionRefuse, 0);
   o.U32(m.Reason);
+  o.Bytes(m.Echo);
+  return o.b;
+}
+
+std::vector<uint8_t> EncodeChallenge(uint32_t session, const TChallenge& m) {
+  TOut o(SessionChallenge, session);
+  o.Bytes(m.Cookie);
+  o.Bytes(m.Echo);
+  o.Bytes(m.HostPublic);
   return o.b;
 }
 
 std::vector<uint8_t> EncodeChunk(uint32_t session, const TChunk& m) {
   TOut o(SessionChunk, session);
+  o.U32(m.WorldNumber);
   o.I32(m.WorldTurn);
   o.U32(m.WorldSize);
   o.U16(m.Index);
@@ -131,7 +165,7 @@ std::vector<uint8_t> EncodeAck(uint32_t session, const TAck& m) {
   TOut o(SessionAck, session);
   o.I32(m.Held);
   o.I32(m.Ran);
-  o.I32(m.WorldTurn);
+  o.U32(m.WorldNumber);
   const size_t bitmapBytes = (m.Chunks.size() + 7) / 8;
   o.U16(static_cast<uint32_t>(m.Chunks.size()));
   o.U16(static_cast<uint32_t>(bitmapBytes));
@@ -165,6 +199,13 @@ std::vector<uint8_t> EncodeDivergence(uint32_t session, const TDivergence& m) {
   return o.b;
 }
 
+std::vector<uint8_t> EncodeDropped(uint32_t session, const TDropped& m) {
+  TOut o(SessionDropped, session);
+  o.I32(m.Player);
+  o.U32(m.Reason);
+  return o.b;
+}
+
 std::optional<TSessionHeader> DecodeSessionHeader(std::span<const uint8_t> d) {
   TIn in{d, 0};
   TSessionHeader h;
@@ -177,8 +218,9 @@ std::optional<THello> DecodeHello(std::span<const uint8_t> d) {
   TIn in{d};
   THello m;
   m.Version = in.U32();
-  const auto digest = in.Take(m.Digest.size());
-  if (!in.bad) std::copy(digest.begin(), digest.end(), m.Digest.begin());
+  in.Into(m.Digest);
+  in.Into(m.Public);
+  in.Into(m.Cookie);
   return Done(in, std::move(m));
 }
 
@@ -186,12 +228,23 @@ std::optional<TRefuse> DecodeRefuse(std::span<const uint8_t> d) {
   TIn in{d};
   TRefuse m;
   m.Reason = in.U32();
+  in.Into(m.Echo);
+  return Done(in, std::move(m));
+}
+
+std::optional<TChallenge> DecodeChallenge(std::span<const uint8_t> d) {
+  TIn in{d};
+  TChallenge m;
+  in.Into(m.Cookie);
+  in.Into(m.Echo);
+  in.Into(m.HostPublic);
   return Done(in, std::move(m));
 }
 
 std::optional<TChunk> DecodeChunk(std::span<const uint8_t> d) {
   TIn in{d};
   TChunk m;
+  m.WorldNumber = in.U32();
   m.WorldTurn = in.I32();
   m.WorldSize = in.U32();
   m.Index = static_cast<uint16_t>(in.U16());
@@ -228,7 +281,7 @@ std::optional<TAck> DecodeAck(std::span<const uint8_t> d) {
   TAck m;
   m.Held = in.I32();
   m.Ran = in.I32();
-  m.WorldTurn = in.I32();
+  m.WorldNumber = in.U32();
   const uint32_t chunks = in.U16(), bitmapBytes = in.U16();
   if (in.bad || bitmapBytes != (chunks + 7) / 8) return std::nullopt;
   const auto bitmap = in.Take(bitmapBytes);
@@ -261,5 +314,13 @@ std::optional<TDivergence> DecodeDivergence(std::span<const uint8_t> d) {
   TDivergence m;
   m.Turn = in.I32();
   m.Player = in.I32();
+  return Done(in, std::move(m));
+}
+
+std::optional<TDropped> DecodeDropped(std::span<const uint8_t> d) {
+  TIn in{d};
+  TDropped m;
+  m.Player = in.I32();
+  m.Reason = in.U32();
   return Done(in, std::move(m));
 }

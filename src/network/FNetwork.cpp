@@ -37,6 +37,9 @@ std::unique_ptr<TNetwork> TNetwork::Create() {
   net->nonBlockingArg = 1;
   net->socketHandle = socket(AF_INET, SOCK_DGRAM, 0);
   if (net->socketHandle >= 0) {
+    // Room for a burst (a world's chunks, a flood being drained): 1 MB.
+    const int room = 1 << 20;
+    setsockopt(net->socketHandle, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     const int flags = fcntl(net->socketHandle, F_GETFL, 0);
     if (flags < 0 || fcntl(net->socketHandle, F_SETFL, flags | O_NONBLOCK) < 0) {
       close(net->socketHandle);
@@ -73,13 +76,14 @@ TNetwork::~TNetwork() {
 }
 
 int32_t TNetwork::Receive(uint8_t* buffer, uint32_t& sender) {
-  if (NetworkSocket < 0) return -1;
+  if (NetworkSocket < 0) return ReceiveNothing;
   sockaddr_in from{};
   socklen_t fromLength = sizeof from;
   // MSG_TRUNC reports the datagram's real length, so an over-long one is seen and dropped.
   const ssize_t n =
       recvfrom(NetworkSocket, buffer, MaxDatagramSize, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &fromLength);
-  if (n < 0 || static_cast<std::size_t>(n) > MaxDatagramSize) return -1;
+  if (n < 0) return ReceiveNothing;
+  if (static_cast<std::size_t>(n) > MaxDatagramSize) return ReceiveTooLong;
   sender = from.sin_addr.s_addr;
   return static_cast<int32_t>(n);
 }

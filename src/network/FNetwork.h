@@ -17,6 +17,8 @@ extern uint32_t NetworkBindAddress;
 // Largest datagram taken; a longer one is dropped as if nothing were waiting.
 inline constexpr std::size_t MaxDatagramSize = 1024;
 
+inline constexpr int32_t ReceiveNothing = -1, ReceiveTooLong = -2;
+
 // Written in place of an address text that does not parse.
 inline constexpr const char* UnparsedAddress = "255.255.255.255";
 
@@ -31,7 +33,9 @@ class TNetwork {
   ~TNetwork();
 
   // One waiting datagram into buffer (at least MaxDatagramSize bytes).
-  // -1: nothing waiting, the receive failed, or the datagram was too long;
+  // ReceiveNothing (-1): nothing waiting or the receive failed;
+  // ReceiveTooLong (-2): a datagram longer than MaxDatagramSize was taken
+  // and dropped (to its caller it counts as nothing, but more may wait);
   // 0: an empty datagram; otherwise its length. sender: IPv4 address in
   // network byte order.
   int32_t Receive(uint8_t* buffer, uint32_t& sender);

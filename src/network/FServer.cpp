@@ -64,6 +64,18 @@ void CreateClientTable() {
 }
 
 double AddClient(const std::string& address, int32_t race, bool p, bool s, std::optional<int32_t> team) {
+  // One slot per address: a copy that joins again (its first answer lost, or
+  // started anew) gets its own slot back, so that nobody can fill the table
+  // from one address.
+  for (int k = 0; k < ClientSlots && ClientTab.clients[k].time != 0; ++k) {
+    TClient& c = ClientTab.clients[k];
+    if (c.IP != address || c.p) continue;
+    if constexpr (!LiteBuild) {
+      NetWorld.ConsoleLine("Player #" + std::to_string(c.team - 1) + " joined again from " + address);
+      ClientTableProtocol.SendClientNumber(address, c.team - 1);  // the number it plays under
+    }
+    return c.time;
+  }
   int slot = 0;
   while (slot < ClientSlots && ClientTab.clients[slot].time != 0) ++slot;
   if (slot == ClientSlots) {

@@ -42,6 +42,8 @@ void CreateClientTable();
 
 // Puts a client into the first free slot, reports it and sends it its slot
 // number. Returns the join time, 0 when the table is full ("Array is full !").
+// An address already in the table (other than the own entry) keeps its slot:
+// it is told its number again.
 // team: the team a zabu-lite join request carries; otherwise slot + 1.
 double AddClient(const std::string& address, int32_t race, bool p, bool s, std::optional<int32_t> team = std::nullopt);
 

@@ -29,12 +29,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
 #include "base/FUtils.h"
 #include "network/FLockstep.h"
+#include "network/FNetSecurity.h"
 #include "network/FNetWorld.h"
 #include "network/FNetwork.h"
 #include "network/FServer.h"
@@ -84,6 +86,7 @@ const TSessionNet GameSessionNet{
     .Console = [](const std::string& text) { NetWorld.ConsoleLine(text); },
     .ServerAddress = [] { return ServerAddress; },
     .ClientTeam = TeamAt,
+    .FreeClient = RemoveClient,
 };
 TSessionNet SessionNet = GameSessionNet;
 
@@ -144,8 +147,9 @@ TCommand DamageCommand(int32_t unitId, int32_t amount) {
 
 // A host of a shared game relays unit creation and damage to the clients
 // outside it only (itself included in the game): the game gets them as a
-// command in its turns.
-void RelayWorldChange(const TDatagram& d, const TCommand& cmd) {
+// command in its turns, given by the player of the requesting client, and
+// they pass the same checks as that player's own commands.
+void RelayWorldChange(const TDatagram& d, TCommand cmd, int32_t player) {
   if (SessionRole() != TSessionRole::Host) {
     RelayToClients(d);
     return;
@@ -153,8 +157,12 @@ void RelayWorldChange(const TDatagram& d, const TCommand& cmd) {
   ForEachClient([&](const std::string& address) {
     if (address != "127.0.0.1" && !IsSessionMember(address)) SendDatagram(address, d);
   });
+  cmd.Player = player;
   HostCommand(cmd);
 }
+
+// The player of the client at the sender's address (its team), 0 for none.
+int32_t PlayerOf(uint32_t sender) { return TeamAt(AddressText(sender)); }
 
 // A member of a shared game changes its world through the turns only.
 bool WorldFromTurns() { return SessionRole() == TSessionRole::Member && InSharedGame(); }
@@ -165,7 +173,7 @@ bool CarriedAddress(std::span<const uint8_t> d, uint32_t& address) {
          ParseAddress(ReadShortString(d, JoinAddressOffset), address);
 }
 
-void HandleKind(int32_t kind, std::span<const uint8_t> d) {
+void HandleKind(int32_t kind, std::span<const uint8_t> d, uint32_t sender) {
   if constexpr (LiteBuild) {
     switch (kind) {
       case ChatRelay:
@@ -208,7 +216,9 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       }
       break;
     case CreateUnitRequest:
-      if (auto m = DecodeCreateUnit(d)) RelayCreateUnit(m->X, m->Y, m->UnitType, m->Owner);
+      if (auto m = DecodeCreateUnit(d))
+        RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, *m), CreateUnitCommand(m->X, m->Y, m->UnitType, m->Owner),
+                         PlayerOf(sender));
       break;
     case CreateUnitRelay:
       // An unknown type or a footprint off the map is ignored: a peer must not
@@ -229,7 +239,8 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
       }
       break;
     case DamageRequest:
-      if (auto m = DecodeDamage(d)) RelayDamage(m->UnitId, m->Amount);
+      if (auto m = DecodeDamage(d))
+        RelayWorldChange(EncodeDamage(DamageRelay, *m), DamageCommand(m->UnitId, m->Amount), PlayerOf(sender));
       break;
     default: break;
   }
@@ -237,6 +248,9 @@ void HandleKind(int32_t kind, std::span<const uint8_t> d) {
 
 // Only 1024 bytes are ever taken; the buffer is larger, as the endpoint's callers expect.
 std::array<uint8_t, 51200> ReceiveBuffer;
+
+// The sources this copy hears from, and which are muted.
+TFloodGuard FloodGuard;
 
 }  // namespace
 
@@ -399,13 +413,15 @@ void RelayChat(int32_t clientNumber, const std::string& text) {
   RelayToClients(EncodeChat(ChatRelay, {clientNumber, text}));
 }
 
+// Given by this copy's own player (the relays a request of another copy
+// causes go through its player: HandleKind).
 void RelayDamage(int32_t unitId, int32_t amount) {
-  RelayWorldChange(EncodeDamage(DamageRelay, {unitId, amount}), DamageCommand(unitId, amount));
+  RelayWorldChange(EncodeDamage(DamageRelay, {unitId, amount}), DamageCommand(unitId, amount), ClientNumber + 1);
 }
 
 void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
   RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}),
-                   CreateUnitCommand(x, y, unitType, owner));
+                   CreateUnitCommand(x, y, unitType, owner), ClientNumber + 1);
 }
 
 bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
@@ -429,11 +445,11 @@ bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {
   }
 }
 
-void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
-  if (!AcceptDatagram(d, sender)) return;
+bool HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
+  if (!AcceptDatagram(d, sender)) return false;
   const int32_t kind = *DatagramKind(d);
   try {
-    HandleKind(kind, d);
+    HandleKind(kind, d, sender);
   } catch (const std::exception& e) {
     try {
       ReportError("Datagram of kind " + std::to_string(kind) + " from " + AddressText(sender) +
@@ -442,24 +458,52 @@ void HandleDatagram(std::span<const uint8_t> d, uint32_t sender) {
     }
   } catch (...) {
   }
+  return true;
 }
 
+namespace {
+// A flood is muted once and said in the log once (a console line per mute
+// would hand the flood the console).
+void LogMuted(uint32_t source) {
+  try {
+    WriteLog("Muted " + AddressText(source) + " for " + std::to_string(MuteMs / 1000) + " s: more than " +
+                 std::to_string(static_cast<int>(FloodRate)) + " datagrams a second",
+             0);
+  } catch (...) {
+  }
+}
+
+bool FromLoopback(uint32_t sender) {
+  uint32_t loopback = 0;
+  return ParseAddress("127.0.0.1", loopback) && sender == loopback;
+}
+}  // namespace
+
 int PollNetwork() {
-  // The nine kinds: one datagram a pass. The shared game's kinds: as many as
-  // are waiting (up to a bound), since turns and acknowledgements come every
-  // frame from every member.
-  constexpr int MaxSessionDatagrams = 256;
+  // Every waiting datagram is drained, within a time budget and a count, so
+  // that junk never holds a valid datagram back: what is malformed, refused,
+  // muted or too long is dropped at once; the shared game's kinds are all
+  // handled; of the nine kinds one is handled a pass, as the basic protocol
+  // works them off, and the poll ends there.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
   CheckJoinAnswer();
-  bool handled = false;
-  for (int session = 0; session <= MaxSessionDatagrams; ++session) {
+  int result = -1;
+  for (int n = 0; n < PollMaxDatagrams; ++n) {
+    if (n % 32 == 31 && Clock::now() - start > PollBudget) break;
     uint32_t sender = 0;
-    const int32_t n = Network ? Network->Receive(ReceiveBuffer.data(), sender) : -1;
-    if (n < 0) return handled ? 1 : -1;
-    if (n == 0) {
-      NetWorld.ConsoleLine("Received zero");
-      return 0;
+    const int32_t got = Network ? Network->Receive(ReceiveBuffer.data(), sender) : ReceiveNothing;
+    if (got == ReceiveNothing) break;
+    if (got == ReceiveTooLong) continue;
+    // This copy's own loopback cannot be forged from outside; the session's
+    // peers are checked by their MACs: neither is muted.
+    const bool own = FromLoopback(sender);
+    bool mutedNow = false;
+    if (!own && !AdmitDatagram(FloodGuard, sender, FrameClock.Now, IsSessionPeer(sender), mutedNow)) {
+      if (mutedNow) LogMuted(sender);
+      continue;
     }
-    const std::span<const uint8_t> d(ReceiveBuffer.data(), static_cast<std::size_t>(n));
+    const std::span<const uint8_t> d(ReceiveBuffer.data(), static_cast<std::size_t>(got));
     const auto kind = DatagramKind(d);
     if (!LiteBuild && kind && *kind >= FirstSessionKind && *kind <= LastSessionKind) {
       try {
@@ -467,14 +511,22 @@ int PollNetwork() {
       } catch (...) {
         // a remote datagram never raises out of the poll
       }
-      handled = true;
+      result = 1;
       continue;
     }
-    HandleDatagram(d, sender);
-    return 1;
+    if (!own && !AdmitBasicDatagram(FloodGuard, sender, FrameClock.Now)) continue;
+    if (got == 0) {
+      NetWorld.ConsoleLine("Received zero");
+      if (result < 0) result = 0;
+      continue;
+    }
+    result = 1;
+    if (HandleDatagram(d, sender)) return 1;
   }
-  return 1;
+  return result;
 }
+
+const TFloodGuard& NetworkFloodGuard() { return FloodGuard; }
 
 void StartNetwork() {
   Network = TNetwork::Create();
@@ -496,5 +548,6 @@ void ResetNetwork() {
   ResetAddresses();
   ClientTab = TClientTab{};
   JoinWait.reset();
+  FloodGuard = TFloodGuard{};
   ResetSession();
 }

@@ -3,6 +3,7 @@
 // server relays them to every client of its table (itself included), and
 // every copy applies the relays it receives from its server.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -112,9 +113,10 @@ void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner);
 // they are checked against are refused.
 bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender);
 
-// Acceptance and handler of one received datagram (at least 1 byte). A
-// remote datagram never raises out of here: a failing handler is logged.
-void HandleDatagram(std::span<const uint8_t> d, uint32_t sender);
+// Acceptance and handler of one received datagram (at least 1 byte); false
+// when it was refused. A remote datagram never raises out of here: a failing
+// handler is logged.
+bool HandleDatagram(std::span<const uint8_t> d, uint32_t sender);
 
 // ---- The network's life -----------------------------------------------------
 
@@ -130,6 +132,16 @@ void StopNetwork();
 // both addresses "127.0.0.1", every slot of the client table free. Tests.
 void ResetNetwork();
 
-// Receives and handles at most one datagram. -1: nothing waiting; 0: an
-// empty datagram ("Received zero"); 1: otherwise, handled or not.
+// Drains what is waiting, within PollBudget or PollMaxDatagrams: every
+// datagram that is malformed, refused, too long or from a muted source is
+// dropped, every one of the shared game's kinds is handled, and the poll ends
+// after the first of the nine kinds it handles. -1: nothing was waiting (or
+// only datagrams too long); 0: only empty datagrams ("Received zero" each);
+// 1: otherwise.
+inline constexpr std::chrono::microseconds PollBudget{1000};
+inline constexpr int PollMaxDatagrams = 4096;
 int PollNetwork();
+
+// The flood guard of the endpoint (FNetSecurity.h): what it dropped and muted.
+struct TFloodGuard;
+const TFloodGuard& NetworkFloodGuard();

@@ -2,6 +2,7 @@
 // A player's commands, carried out and as bytes.
 #include "world/FCommands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/FConsole.h"
@@ -82,6 +83,22 @@ bool CanCreate(int32_t type, int32_t x, int32_t y) {
   return inside(cx, cy) && (s <= 0 || (inside(cx - h, cy - h) && inside(cx - h + s - 1, cy - h + s - 1)));
 }
 
+// In a shared game a player makes units for itself or the wild side, and no
+// side holds more than MaxUnitsPerSide.
+bool MayCreate(const TCommand& cmd) {
+  if (cmd.Owner != cmd.Player && cmd.Owner != WildTeam) {
+    SetWarning("Units are made for yourself or the wild side only");
+    return false;
+  }
+  const auto side = std::count_if(Units.begin(), Units.end(),
+                                  [&](const auto& u) { return !u->Dead && u->Owner == cmd.Owner; });
+  if (side >= MaxUnitsPerSide) {
+    SetWarning("Too many units: " + std::to_string(MaxUnitsPerSide) + " a side at most");
+    return false;
+  }
+  return true;
+}
+
 // Sets the warning only for the player who gave the command.
 struct TWarningScope {
   bool saved;
@@ -107,11 +124,17 @@ void ApplyCommand(const TCommand& cmd, bool shared) {
     case TCommandKind::PlaceBuilding: PlaceBuilding(cmd, shared); break;
     case TCommandKind::Cast: CastSpell(cmd, shared); break;
     case TCommandKind::CreateUnit:
+      if (shared && !MayCreate(cmd)) break;
       if (CanCreate(cmd.Value, cmd.X, cmd.Y))
         CreateUnit(cmd.X, cmd.Y, UnitTypes[static_cast<size_t>(cmd.Value)], cmd.Owner);
       break;
     case TCommandKind::Damage:
       if (TUnit* u = cmd.Units.empty() ? nullptr : Live(cmd.Units.front())) {
+        // In a shared game a player damages (or heals) its own units only.
+        if (shared && u->Owner != cmd.Player) {
+          SetWarning("Not your unit");
+          break;
+        }
         ApplyDamage(*u, cmd.Value);
         ConsoleAddLine("Unit " + std::to_string(u->Id) + " has lost " + std::to_string(cmd.Value) + " HP");
       }

@@ -5,7 +5,7 @@
 // travel and be carried out on every copy of a shared game at the same step.
 //
 // Alone, the input layer's commands are carried out at once (SubmitCommand's
-// default), with the Parts' rules; in a shared game the network installs a
+// default), with the game's rules; in a shared game the network installs a
 // submitter that sends them to the host, and the turn runner carries out each
 // turn's commands on every copy before that turn's step.
 #pragma once
@@ -43,11 +43,16 @@ struct TCommand {
 // split: each unit's order is its own).
 inline constexpr size_t MaxCommandUnits = 64;
 
-// Carries the command out now, with the Parts' rules. shared: only the units
-// of cmd.Player obey (alone, a selected enemy unit may be ordered too); a
-// refusal's warning shows only when cmd.Player is the local player. Units
-// named by an Id no unit has, or dead, are skipped. Never raises for data a
-// peer could send: an unknown type or spell is ignored.
+// Units a side may hold in a shared game; a creation past it is refused.
+inline constexpr int32_t MaxUnitsPerSide = 2000;
+
+// Carries the command out now, with the game's rules. shared: only the units
+// of cmd.Player obey (alone, a selected enemy unit may be ordered too), damage
+// hits only cmd.Player's units, and units are made only for cmd.Player or the
+// wild side, MaxUnitsPerSide a side at most; a refusal's warning shows only
+// when cmd.Player is the local player. Units named by an Id no unit has, or
+// dead, are skipped. Never raises for data a peer could send: an unknown type
+// or spell is ignored.
 void ApplyCommand(const TCommand& cmd, bool shared);
 
 // Where the input layer hands its commands. Default: ApplyCommand(cmd, false).

@@ -31,14 +31,18 @@ struct TLayout {
 std::vector<TLayout> Layouts() {
   TDigest digest{};
   for (size_t i = 0; i < digest.size(); ++i) digest[i] = static_cast<uint8_t>(i * 7);
-  TChunk chunk{.WorldTurn = 37, .WorldSize = 2 * ChunkBytes + 5, .Index = 2, .Count = 3};
+  TChunk chunk{.WorldNumber = 4, .WorldTurn = 37, .WorldSize = 2 * ChunkBytes + 5, .Index = 2, .Count = 3};
   chunk.Bytes.assign(5, 0xAB);
   TTurns turns{.CommandsTaken = 4, .FirstTurn = 120};
   turns.Turns = {{}, {SomeCommand(3)}, {SomeCommand(1), SomeCommand(0)}, {}};
-  TAck ack{.Held = 130, .Ran = 125, .WorldTurn = 37};
+  TAck ack{.Held = 130, .Ran = 125, .WorldNumber = 3};
   ack.Chunks = {true, false, true, true, false, false, false, true, true};
   TCommandBatch batch{.FirstSequence = 17, .Commands = {SomeCommand(2), SomeCommand(12)}};
   const uint32_t s = 0xCAFE0001;
+  TPublicKey key{};
+  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(200 - i);
+  TCookie cookie{};
+  for (size_t i = 0; i < cookie.size(); ++i) cookie[i] = static_cast<uint8_t>(i + 1);
   auto again = [](auto decode, auto encode) {
     return [decode, encode](std::span<const uint8_t> d) -> std::optional<std::vector<uint8_t>> {
       const auto m = decode(d);
@@ -47,11 +51,13 @@ std::vector<TLayout> Layouts() {
     };
   };
   return {
-      {"Hello", SessionHello, EncodeHello({.Version = 1, .Digest = digest}), 28,
+      {"Hello", SessionHello, EncodeHello({.Version = 1, .Digest = digest, .Public = key, .Cookie = cookie}), 68,
        again(DecodeHello, [](const THello& m) { return EncodeHello(m); })},
-      {"Refuse", SessionRefuse, EncodeRefuse({2}), 12,
+      {"Refuse", SessionRefuse, EncodeRefuse({.Reason = 2, .Echo = EchoOf(key)}), 20,
        again(DecodeRefuse, [](const TRefuse& m) { return EncodeRefuse(m); })},
-      {"Chunk", SessionChunk, EncodeChunk(s, chunk), 25,
+      {"Challenge", SessionChallenge, EncodeChallenge(s, {.Cookie = cookie, .Echo = EchoOf(key), .HostPublic = key}),
+       56, again(DecodeChallenge, [s](const TChallenge& m) { return EncodeChallenge(s, m); })},
+      {"Chunk", SessionChunk, EncodeChunk(s, chunk), 29,
        again(DecodeChunk, [s](const TChunk& m) { return EncodeChunk(s, m); })},
       {"Turns", SessionTurns, EncodeTurns(s, turns), 0,
        again(DecodeTurns, [s](const TTurns& m) { return EncodeTurns(s, m); })},
@@ -62,6 +68,8 @@ std::vector<TLayout> Layouts() {
        again(DecodeHashReport, [s](const THashReport& m) { return EncodeHashReport(s, m); })},
       {"Diverged", SessionDiverged, EncodeDivergence(s, {750, 3}), 16,
        again(DecodeDivergence, [s](const TDivergence& m) { return EncodeDivergence(s, m); })},
+      {"Dropped", SessionDropped, EncodeDropped(s, {.Player = 3, .Reason = DropBehind}), 16,
+       again(DecodeDropped, [s](const TDropped& m) { return EncodeDropped(s, m); })},
   };
 }
 
@@ -121,7 +129,7 @@ TEST(SessionWire, ClaimsTheBytesDoNotHoldAreRefused) {
   batch[12] = 2;
   EXPECT_FALSE(DecodeCommandBatch(batch));
   // An acknowledgement whose bitmap is not its count's.
-  std::vector<uint8_t> ack = EncodeAck(s, {.Held = 1, .Ran = 1, .WorldTurn = 1, .Chunks = {true, true}});
+  std::vector<uint8_t> ack = EncodeAck(s, {.Held = 1, .Ran = 1, .WorldNumber = 1, .Chunks = {true, true}});
   ack[22] = 5;
   EXPECT_FALSE(DecodeAck(ack));
 }
@@ -131,11 +139,11 @@ TEST(SessionWire, ClaimsTheBytesDoNotHoldAreRefused) {
 TEST(SessionWire, TheLargestDatagramsFit) {
   TChunk chunk{.WorldTurn = 1, .WorldSize = 5 * ChunkBytes, .Index = 0, .Count = 5};
   chunk.Bytes.assign(ChunkBytes, 7);
-  EXPECT_LE(EncodeChunk(1, chunk).size(), MaxSessionDatagram);
+  EXPECT_LE(EncodeChunk(1, chunk).size() + MacSize, MaxSessionDatagram);
   std::vector<TCommand> turn;
-  while (EncodedTurnSize(turn) + EncodedTurnSize({SomeCommand(4)}) - 1 <= MaxSessionDatagram - 24)
+  while (EncodedTurnSize(turn) + EncodedTurnSize({SomeCommand(4)}) - 1 <= MaxSessionDatagram - 20 - MacSize)
     turn.push_back(SomeCommand(4));
-  EXPECT_LE(EncodeTurns(1, {.Turns = {turn}}).size(), MaxSessionDatagram);
+  EXPECT_LE(EncodeTurns(1, {.Turns = {turn}}).size() + MacSize, MaxSessionDatagram);
   EXPECT_EQ(EncodeTurns(1, {.Turns = {turn}}).size(), SessionHeaderSize + 12 + EncodedTurnSize(turn));
 }
 

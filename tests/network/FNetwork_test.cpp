@@ -116,9 +116,8 @@ TEST_F(Endpoint, RelaysFromAStrangerAreDropped) {
   stranger.Send(EncodeChat(ChatRelay, {9, "spoof"}));
   stranger.Send(EncodeCreateUnit(CreateUnitRelay, {10, 10, 0, 9}));
   stranger.Send(EncodeChat(ChatRequest, {9, "spoof"}));
-  EXPECT_EQ(PollSome(), 1);
-  EXPECT_EQ(PollSome(), 1);
-  EXPECT_EQ(PollSome(), 1);
+  usleep(20000);
+  EXPECT_EQ(PollSome(), 1);  // refused datagrams are all drained in one pass
   EXPECT_EQ(PollNetwork(), -1);
   EXPECT_TRUE(TFakeWorld::Lines.empty());  // refused without a line, nothing relayed
   EXPECT_TRUE(TFakeWorld::Created.empty());

@@ -93,7 +93,7 @@ TEST_F(ClientTable, LeavingClosesTheGapAndKeepsTeams) {
 TEST_F(ClientTable, RemovingTheLastOrAnUnknownClient) {
   CreateClientTable();
   AddClient("10.0.0.2", 1, false, false);
-  AddClient("10.0.0.2", 1, false, false);  // joining twice takes two slots
+  AddClient("10.0.0.3", 1, false, false);
   EXPECT_EQ(Addresses().size(), 3u);
   TFakeWorld::Lines.clear();
   RemoveClient("10.0.0.9");
@@ -102,11 +102,42 @@ TEST_F(ClientTable, RemovingTheLastOrAnUnknownClient) {
   RemoveClient("10.0.0.2");
   EXPECT_EQ(TFakeWorld::Lines,
             (std::vector<std::string>{TFakeWorld::Lines[0], "Client 2 moved to 1", "Player #1 left"}));
-  RemoveClient("10.0.0.2");
+  RemoveClient("10.0.0.3");
   ASSERT_EQ(TFakeWorld::Lines.size(), 5u);  // the last slot: nothing moves
   // The one that moved down is still the player it was told it is.
   EXPECT_EQ(TFakeWorld::Lines[4], "Player #2 left");
   EXPECT_EQ(Addresses(), std::vector<std::string>{"127.0.0.1"});
+}
+
+// One address holds one slot: joining again gets the same slot and number
+// back (thirty joins cannot fill the table), and the slot is free again once
+// it leaves.
+TEST_F(ClientTable, AnAddressThatJoinsAgainKeepsItsSlot) {
+  const uint32_t bound = NetworkBindAddress;
+  NetworkBindAddress = Ip("127.0.0.1");  // leaves the port free on 127.0.0.3
+  StartAlone();
+  NetworkBindAddress = bound;
+  TRawPeer joiner("127.0.0.3", NetworkPort);  // receives what the table sends 127.0.0.3
+  AddClient("127.0.0.2", 1, false, false);
+  AddClient("127.0.0.3", 1, false, false);
+  RemoveClient("127.0.0.2");  // 127.0.0.3 moves down to slot 1, still player #2
+  TFakeWorld::Lines.clear();
+  for (int i = 0; i < 30; ++i) AddClient("127.0.0.3", 1, false, false);
+  EXPECT_EQ(Addresses(), (std::vector<std::string>{"127.0.0.1", "127.0.0.3"}));
+  EXPECT_EQ(TFakeWorld::Lines[0], "Player #2 joined again from 127.0.0.3");
+  EXPECT_EQ(ClientTab.clients[1].team, 3);
+  // Told the number it plays under (2), not its slot's (1), every time.
+  usleep(20000);
+  std::vector<int32_t> numbers;
+  uint8_t buffer[64];
+  for (ssize_t n; (n = recv(joiner.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+    if (auto m = DecodeClientNumber(std::span<const uint8_t>(buffer, static_cast<size_t>(n)))) numbers.push_back(m->Slot);
+  ASSERT_EQ(numbers.size(), 31u);
+  EXPECT_EQ(numbers.front(), 2);  // its first join, in slot 2
+  for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], 2) << i;
+  // The own entry is not a joiner: a join from 127.0.0.1 takes a slot.
+  AddClient("127.0.0.1", 1, false, false);
+  EXPECT_EQ(Addresses().size(), 3u);
 }
 
 TEST(DateTime, NumberFormatAndEpoch) {
