@@ -57,12 +57,14 @@ struct TMember {
   std::vector<uint8_t> World{};
   int32_t WorldTurn = 0;
   int64_t WorldSince = 0;      // ms the transfer began
-  size_t WorldBytesSent = 0;   // of this transfer, resends included
+  size_t WorldBytesSent = 0;   // of this transfer, resends included: WorldBudget at most
+  int64_t LastChunkSent = 0;   // ms
   std::vector<bool> ChunkHeld{};
   std::vector<int64_t> ChunkSent{};
   std::deque<int64_t> WorldsSent{};   // ms of the worlds sent it in the last minute
   std::deque<int64_t> Divergences{};  // ms of its divergences in the last minute
   std::map<int32_t, uint64_t> Reported{};  // its hashes at report turns, until compared
+  int32_t LastReport = -1;                 // the turn of its last hash report: they come in order
 };
 
 struct THost {
@@ -248,6 +250,7 @@ void SendWorldTo(TMember& m) {
   m.SentUpTo = std::max(m.SentUpTo, m.WorldTurn - 1);  // turns sent before a repair stay sent
   m.LagMs = 0;
   m.Reported.clear();
+  m.LastReport = m.WorldTurn - 1;
 }
 
 void StartHosting() {
@@ -385,10 +388,11 @@ void CompareHashes(TMember& m) {
 }
 
 void HostHash(const THashReport& h, TMember& m) {
-  // Only report turns it can have run of the world it holds.
-  if (!m.Joined || m.Reported.size() >= MaxHashes || h.Turn % HashEvery != 0 || h.Turn < m.WorldTurn ||
+  // Only report turns it can have run of the world it holds, each once.
+  if (!m.Joined || m.Reported.size() >= MaxHashes || h.Turn % HashEvery != 0 || h.Turn <= m.LastReport ||
       h.Turn > m.SentUpTo)
     return;
+  m.LastReport = h.Turn;
   m.Reported[h.Turn] = h.Hash;
   CompareHashes(m);
 }
@@ -469,6 +473,10 @@ void HostSendTurns(TMember& m) {
   SendToMember(m, EncodeTurns(S.Id, t));
 }
 
+// World bytes one transfer may send, resends included: a member that
+// acknowledges nothing cannot keep the world flowing.
+size_t WorldBudget(const TMember& m) { return 2 * m.World.size() + ChunkBytes; }
+
 // The chunks of its world the member does not hold, paced: a window of
 // chunks on their way, each sent again when not acknowledged in time.
 void HostSendChunks(TMember& m) {
@@ -480,6 +488,7 @@ void HostSendChunks(TMember& m) {
   for (size_t i = 0; i < m.ChunkHeld.size() && sent < ChunksPerFrame && onTheirWay < ChunkWindow; ++i) {
     if (m.ChunkHeld[i] || now - m.ChunkSent[i] < ChunkResend) continue;
     const size_t from = i * ChunkBytes, n = std::min(ChunkBytes, m.World.size() - from);
+    if (m.WorldBytesSent + n > WorldBudget(m)) break;
     TChunk c{.WorldNumber = m.WorldNumber,
              .WorldTurn = m.WorldTurn,
              .WorldSize = static_cast<uint32_t>(m.World.size()),
@@ -489,6 +498,7 @@ void HostSendChunks(TMember& m) {
                    m.World.begin() + static_cast<std::ptrdiff_t>(from + n));
     SendToMember(m, EncodeChunk(S.Id, c));
     m.ChunkSent[i] = now;
+    m.LastChunkSent = now;
     m.WorldBytesSent += n;
     ++sent;
     ++onTheirWay;
@@ -500,10 +510,10 @@ std::optional<TDropReason> DropReason(const TMember& m, int64_t now) {
   if (m.Drop) return m.Drop;
   if (now - m.LastHeard > SilenceLimit) return DropSilent;
   if (m.Joined && m.LagMs > static_cast<double>(LagLimit)) return DropBehind;
-  // Loading: within the deadline, and within twice the world's bytes
-  // (resends included) so that a member acknowledging nothing cannot keep
-  // the world flowing.
-  if (!m.Joined && (now - m.WorldSince > LoadLimit || m.WorldBytesSent > 2 * m.World.size() + ChunkBytes))
+  // Loading: within the deadline, and while the budget lasts (the last
+  // chunks given the time to be acknowledged).
+  if (!m.Joined && (now - m.WorldSince > LoadLimit ||
+                    (m.WorldBytesSent + ChunkBytes > WorldBudget(m) && now - m.LastChunkSent > ChunkResend)))
     return DropNotLoaded;
   return std::nullopt;
 }

@@ -380,18 +380,19 @@ TEST(SharedGame, ADivergenceIsSaidAndRepaired) {
   EXPECT_EQ(r[0].Hashes.at(last), r[1].Hashes.at(last));
 }
 
-// A member that leaves is dropped at once; one that vanishes after 10 s, and
-// the host never waits for it for good.
+// A member that leaves is dropped at once; one that vanishes holds the game
+// a few seconds only (it fell behind), and the host never waits for it for good.
 TEST(SharedGame, MembersThatLeaveOrVanish) {
   const auto r = Play({{.Index = 0, .Seconds = 20},
                        {.Index = 1, .JoinAt = 1, .Seconds = 20, .QuitAt = 4},
                        {.Index = 2, .JoinAt = 2, .Seconds = 20, .QuitAt = 4, .Silent = true}});
   EXPECT_TRUE(Has(r[0].Console, "Player #1 left the shared game")) << r[0].Console;
-  EXPECT_TRUE(Has(r[0].Console, "Player #2 is silent: dropped from the shared game")) << r[0].Console;
+  EXPECT_TRUE(Has(r[0].Console, "Player #2 fell behind: dropped from the shared game")) << r[0].Console;
   // The host waited for the silent one until it dropped it, then ran on: it
-  // reached turn 500 (8 s of turns) though it waited 10 s of its 20.
+  // reached turn 750 (12 s of turns) of its 20 s; a wait of 10 s would have
+  // left it at 500.
   ASSERT_FALSE(r[0].Hashes.empty());
-  EXPECT_GE(r[0].Hashes.rbegin()->first, 500) << Hashes(r[0]) << "\n" << r[0].Console;
+  EXPECT_GE(r[0].Hashes.rbegin()->first, 750) << Hashes(r[0]) << "\n" << r[0].Console;
 }
 
 // A host that vanishes: its member plays on alone after 10 s, world kept.

@@ -262,3 +262,68 @@ TEST_F(SharedWorldTest, OnlyThePlayersOwnUnitsObey) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a shared game damage hits only the giver's own units, units are made
+// only for the giver or the wild side, and a side holds MaxUnitsPerSide at
+// most; every refusal warns only its giver. Alone, none of these limits.
+TEST_F(SharedWorldTest, DamageAndCreationKeepToTheGiver) {
+  ResetWorld();
+  InitMap(MapCells, MapCells);
+  PlayerId = 1;
+  TUnit& mine = Make(100, 100, UnitTypes[0], 1);
+  TUnit& theirs = Make(110, 100, UnitTypes[0], 2);
+  auto damage = [](const TUnit& u, int32_t player) {
+    TCommand c;
+    c.Kind = TCommandKind::Damage;
+    c.Units = {u.Id};
+    c.Value = 5;
+    c.Player = player;
+    return c;
+  };
+  auto create = [](int32_t player, int32_t owner) {
+    TCommand c;
+    c.Kind = TCommandKind::CreateUnit;
+    c.X = c.Y = 150 * 16 + 8;
+    c.Player = player;
+    c.Owner = owner;
+    return c;
+  };
+  struct TCase {
+    const char* what;
+    TCommand cmd;
+    bool shared;
+    bool changes;
+    const char* warning;  // shown to the local player 1
+  };
+  const TCase cases[] = {
+      {"damage to an own unit", damage(mine, 1), true, true, ""},
+      {"damage to another's unit", damage(theirs, 1), true, false, "Not your unit"},
+      {"another's refused damage, not shown here", damage(mine, 2), true, false, ""},
+      {"damage to another's unit alone", damage(theirs, 1), false, true, ""},
+      {"a unit for oneself", create(1, 1), true, true, ""},
+      {"a unit for the wild side", create(1, WildTeam), true, true, ""},
+      {"a unit for another", create(1, 2), true, false, "Units are made for yourself or the wild side only"},
+      {"a unit for another alone", create(1, 2), false, true, ""},
+  };
+  for (const TCase& c : cases) {
+    Warning = TWarning{};
+    const uint64_t before = WorldHash();
+    ApplyCommand(c.cmd, c.shared);
+    EXPECT_EQ(WorldHash() != before, c.changes) << c.what;
+    EXPECT_EQ(Warning.Text, c.warning) << c.what;
+  }
+  // The cap: a side with MaxUnitsPerSide units gets no more, another side does.
+  while (std::count_if(Units.begin(), Units.end(), [](const auto& u) { return u->Owner == 3; }) < MaxUnitsPerSide)
+    CreateUnit(16 * 8, 16 * 8, UnitTypes[0], 3);
+  const size_t count = Units.size();
+  PlayerId = 3;
+  ApplyCommand(create(3, 3), true);
+  EXPECT_EQ(Units.size(), count);
+  EXPECT_EQ(Warning.Text, "Too many units: 2000 a side at most");
+  ApplyCommand(create(3, WildTeam), true);
+  EXPECT_EQ(Units.size(), count + 1);
+}
+
+}  // namespace
