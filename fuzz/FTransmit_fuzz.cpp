@@ -2,17 +2,22 @@
 // world set up, from the server's address, a client's, a stranger's, or the
 // address the datagram itself carries (so joins and leaves get through).
 // Datagrams of the shared game's kinds go to its handler, with this copy
-// alone, hosting a game the client at 10.0.0.2 is joining, or a member of
-// the game of the server at 10.0.0.1.
-//   input: byte 0 picks the sender (bits 0-1), the role (bits 2-3) and
-//   whether the session number is set right (bit 4); the rest (at most 1024
-//   bytes) is the datagram
+// alone, hosting a game the client at 10.0.0.2 has joined (the harness plays
+// that member, keys and all), or a member of the game of the server at
+// 10.0.0.1 with its world loaded (the harness plays that host). So that the
+// fuzzer reaches the handlers behind the MAC, it may seal the datagram with
+// the right key.
+//   input: byte 0 picks the sender (bits 0-1), the role (bits 2-3), whether
+//   the session number is set right (bit 4) and whether the datagram is
+//   sealed with the key of the member or host the harness plays (bit 5);
+//   the rest (at most 1024 bytes) is the datagram
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "SessionPeer.h"
 #include "base/FConsole.h"
 #include "map/Fmap.h"
 #include "network/FLockstep.h"
@@ -87,14 +92,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   ResetSession();
+  TSessionWire::Reset();
+  TSessionWire::Teams = {{"10.0.0.2", 2}};
+  SessionNet = TSessionWire::Net();
+  std::vector<uint8_t> d(datagram.begin(), datagram.end());
+  const TKey* key = nullptr;
+  static TTestMember member{.Address = "10.0.0.2"};
+  static TTestHost host;
   switch ((data[0] >> 2) % 3) {
-    case 1: HandleSessionDatagram(EncodeHello({.Digest = DefinitionsDigest()}), "10.0.0.2"); break;
-    case 2: SessionJoinedServer(); break;
+    case 1:
+      // Hosting: the member's handshake, and its world loaded.
+      member.Seen = 0;
+      if (!member.Handshake()) return 0;
+      AdvanceWorld();
+      member.Send(EncodeAck(SessionId(), {.Held = -1, .Ran = -1, .WorldNumber = 1}));
+      key = &member.Key;
+      break;
+    case 2: {
+      PlayerId = 2;
+      SessionJoinedServer();
+      AdvanceWorld();
+      if (!host.Challenge()) return 0;
+      host.SendWorld(SaveWorld(DefinitionsDigest()), 1, 0);
+      key = &host.Key;
+      break;
+    }
     default: break;
   }
-  std::vector<uint8_t> d(datagram.begin(), datagram.end());
   if ((data[0] & 16) && d.size() >= SessionHeaderSize)
     for (int i = 0; i < 4; ++i) d[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(SessionId() >> (8 * i));
+  if ((data[0] & 32) && key && d.size() + MacSize <= MaxDatagramSize) AppendMac(d, *key);
   HandleSessionDatagram(d, AddressText(sender));
   AdvanceWorld();
   return 0;

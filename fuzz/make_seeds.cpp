@@ -1,6 +1,6 @@
 // Writes the seed corpora: small valid TGA, GLF and MDX files made with the
 // test fixture writers, and small interface files. Usage: fuzz_seeds <dir>
-// (creates dir/tga, dir/glf, dir/mdx, dir/interface, dir/scripts).
+// (creates dir/tga, dir/glf, dir/mdx, dir/interface, dir/scripts, dir/transmit).
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +88,25 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path dir = argv[1];
   const std::string rgb("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 12);
+  // The shared game's kinds for the datagram handler (FTransmit_fuzz.cpp):
+  // byte 0 plays this copy as host (its member at 10.0.0.2 speaking) or as a
+  // member (its host at 10.0.0.1 speaking), the session right and the MAC
+  // added; then the kind, the session and the fields, zero.
+  struct TSessionSeed {
+    const char* name;
+    uint8_t role;  // 1 host, 2 member
+    int32_t kind;
+    size_t fields;
+  };
+  for (const TSessionSeed& k :
+       {TSessionSeed{"ack", 1, 14, 16}, TSessionSeed{"commands", 1, 15, 8}, TSessionSeed{"hash", 1, 16, 12},
+        TSessionSeed{"turns", 2, 13, 12}, TSessionSeed{"chunk", 2, 12, 17}, TSessionSeed{"diverged", 2, 17, 8},
+        TSessionSeed{"end", 2, 18, 0}, TSessionSeed{"dropped", 2, 20, 8}}) {
+    std::string d(1, static_cast<char>(0x30 | k.role << 2 | (k.role == 1 ? 1 : 0)));
+    for (int i = 0; i < 4; ++i) d += static_cast<char>(static_cast<uint32_t>(k.kind) >> (8 * i));
+    d += std::string(4 + k.fields, '\0');
+    Write(dir / "transmit" / k.name, d);
+  }
   Write(dir / "tga/rgb.tga", Tga(2, 2, 24, rgb));
   Write(dir / "tga/rgba.tga", Tga(1, 2, 32, "abcdefgh"));
   Write(dir / "tga/id.tga", Tga(1, 1, 24, "xyz", 2, 0, "id"));

@@ -56,22 +56,22 @@ struct TMember {
   uint32_t WorldNumber = 0;
   std::vector<uint8_t> World{};
   int32_t WorldTurn = 0;
-  int64_t WorldSince = 0;      // ms the transfer began
-  size_t WorldBytesSent = 0;   // of this transfer, resends included: WorldBudget at most
-  int64_t LastChunkSent = 0;   // ms
+  int64_t WorldSince = 0;     // ms the transfer began
+  size_t WorldBytesSent = 0;  // of this transfer, resends included: WorldBudget at most
+  int64_t LastChunkSent = 0;  // ms
   std::vector<bool> ChunkHeld{};
   std::vector<int64_t> ChunkSent{};
-  std::deque<int64_t> WorldsSent{};   // ms of the worlds sent it in the last minute
-  std::deque<int64_t> Divergences{};  // ms of its divergences in the last minute
+  std::deque<int64_t> WorldsSent{};        // ms of the worlds sent it in the last minute
+  std::deque<int64_t> Divergences{};       // ms of its divergences in the last minute
   std::map<int32_t, uint64_t> Reported{};  // its hashes at report turns, until compared
   int32_t LastReport = -1;                 // the turn of its last hash report: they come in order
 };
 
 struct THost {
   std::vector<TMember> Members;
-  std::map<int32_t, std::vector<TCommand>> Turns;         // closed turns still needed, and the future ones
-  std::map<int32_t, std::deque<TCommand>> Pending;        // per player, not yet in a turn
-  std::map<int32_t, uint64_t> Hashes;                     // own hashes at report turns
+  std::map<int32_t, std::vector<TCommand>> Turns;   // closed turns still needed, and the future ones
+  std::map<int32_t, std::deque<TCommand>> Pending;  // per player, not yet in a turn
+  std::map<int32_t, uint64_t> Hashes;               // own hashes at report turns
   bool WaitingShown = false;
 };
 
@@ -560,10 +560,9 @@ void SendToHost(std::vector<uint8_t> bytes) {
 
 void MemberSendHello() {
   TMemberSide& ms = S.Member;
-  Send(ms.Host, EncodeHello({.Version = SessionVersion,
-                             .Digest = DefinitionsDigest(),
-                             .Public = ms.Keys.Public,
-                             .Cookie = ms.Cookie}));
+  Send(ms.Host,
+       EncodeHello(
+           {.Version = SessionVersion, .Digest = DefinitionsDigest(), .Public = ms.Keys.Public, .Cookie = ms.Cookie}));
   ms.LastHello = WallNow();
 }
 

@@ -89,25 +89,25 @@ inline constexpr int64_t SilenceLimit = 10000;  // ms of silence after which a p
 inline constexpr int32_t MaxLead = 62;          // turns the host runs ahead of its slowest member (1 s)
 
 // The limits a host keeps its members to.
-inline constexpr int64_t LagLimit = 2500;         // ms of the game held for one member (leaking 1/4 of real time)
-inline constexpr double LagLeak = 0.25;           // the share of real time a member may hold the game for
-inline constexpr int64_t LoadLimit = 30000;       // ms a member has to load a world it is sent
-inline constexpr size_t ChunkWindow = 32;         // chunks sent and not yet acknowledged, at most
-inline constexpr int64_t ResyncInterval = 10000;  // ms between two worlds sent to one member, at least
-inline constexpr size_t WorldsPerMinute = 2;      // worlds sent to one member in a minute, at most
-inline constexpr size_t DivergencesPerMinute = 3; // a member that diverges more often is dropped
-inline constexpr size_t MaxMembers = 31;          // the client table's slots besides the host's own
-inline constexpr size_t CommandsPerTurn = 20;     // of one player, taken into one turn at most
-inline constexpr size_t CommandsWaiting = 200;    // of one player, waiting for a turn at most
-inline constexpr int32_t TurnsAhead = 4096;       // turns past the last held a member keeps, at most
+inline constexpr int64_t LagLimit = 2500;          // ms of the game held for one member (leaking 1/4 of real time)
+inline constexpr double LagLeak = 0.25;            // the share of real time a member may hold the game for
+inline constexpr int64_t LoadLimit = 30000;        // ms a member has to load a world it is sent
+inline constexpr size_t ChunkWindow = 32;          // chunks sent and not yet acknowledged, at most
+inline constexpr int64_t ResyncInterval = 10000;   // ms between two worlds sent to one member, at least
+inline constexpr size_t WorldsPerMinute = 2;       // worlds sent to one member in a minute, at most
+inline constexpr size_t DivergencesPerMinute = 3;  // a member that diverges more often is dropped
+inline constexpr size_t MaxMembers = 31;           // the client table's slots besides the host's own
+inline constexpr size_t CommandsPerTurn = 20;      // of one player, taken into one turn at most
+inline constexpr size_t CommandsWaiting = 200;     // of one player, waiting for a turn at most
+inline constexpr int32_t TurnsAhead = 4096;        // turns past the last held a member keeps, at most
 
 // Why the host dropped a player (the Dropped notice).
 enum TDropReason : uint32_t {
-  DropLeft = 1,        // its leave request
-  DropSilent = 2,      // nothing heard for SilenceLimit
-  DropBehind = 3,      // held the game too long
-  DropNotLoaded = 4,   // did not load its world within LoadLimit
-  DropDiverging = 5,   // diverged more than DivergencesPerMinute times
+  DropLeft = 1,       // its leave request
+  DropSilent = 2,     // nothing heard for SilenceLimit
+  DropBehind = 3,     // held the game too long
+  DropNotLoaded = 4,  // did not load its world within LoadLimit
+  DropDiverging = 5,  // diverged more than DivergencesPerMinute times
 };
 
 // ---------------------------------------------------------------------------

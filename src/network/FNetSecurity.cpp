@@ -87,7 +87,8 @@ TCookie MakeCookie(const TKey& secret, uint32_t address, const TPublicKey& joine
   std::array<uint8_t, 4 + 32 + 8> in{};
   for (int i = 0; i < 4; ++i) in[static_cast<size_t>(i)] = static_cast<uint8_t>(address >> (8 * i));
   std::copy(joiner.begin(), joiner.end(), in.begin() + 4);
-  for (int i = 0; i < 8; ++i) in[36 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
+  for (int i = 0; i < 8; ++i)
+    in[36 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint64_t>(slot) >> (8 * i));
   const auto mac = Mac(in, secret);
   TCookie c{};
   std::copy(mac.begin(), mac.end(), c.begin());
@@ -108,7 +109,8 @@ namespace {
 // that frees nothing, the one heard from longest ago.
 void MakeRoom(TFloodGuard& guard, int64_t now) {
   if (guard.Sources.size() < MaxSources) return;
-  std::erase_if(guard.Sources, [now](const auto& s) { return s.second.MutedUntil <= now && now - s.second.Last > 2000; });
+  std::erase_if(guard.Sources,
+                [now](const auto& s) { return s.second.MutedUntil <= now && now - s.second.Last > 2000; });
   if (guard.Sources.size() < MaxSources) return;
   auto oldest = std::min_element(guard.Sources.begin(), guard.Sources.end(),
                                  [](const auto& a, const auto& b) { return a.second.Last < b.second.Last; });
@@ -119,7 +121,8 @@ TSourceState& Source(TFloodGuard& guard, uint32_t source, int64_t now) {
   auto it = guard.Sources.find(source);
   if (it == guard.Sources.end()) {
     MakeRoom(guard, now);
-    it = guard.Sources.emplace(source, TSourceState{.Tokens = FloodBurst, .BasicTokens = BasicBurst, .Last = now}).first;
+    it =
+        guard.Sources.emplace(source, TSourceState{.Tokens = FloodBurst, .BasicTokens = BasicBurst, .Last = now}).first;
   }
   TSourceState& s = it->second;
   const double seconds = static_cast<double>(std::max<int64_t>(now - s.Last, 0)) / 1000.0;

@@ -75,12 +75,12 @@ struct TFloodGuard {
   uint64_t Dropped = 0;                                // datagrams dropped, for tests and benchmarks
   uint64_t Mutes = 0;                                  // times a source was muted
 };
-inline constexpr double FloodRate = 400;       // datagrams a second a source may send
-inline constexpr double FloodBurst = 800;      // ... and at once
-inline constexpr double BasicRate = 20;        // of the nine kinds, a second
-inline constexpr double BasicBurst = 40;       // ... and at once
-inline constexpr int64_t MuteMs = 10000;       // how long a flooding source is muted
-inline constexpr size_t MaxSources = 4096;     // sources the guard follows at once
+inline constexpr double FloodRate = 400;    // datagrams a second a source may send
+inline constexpr double FloodBurst = 800;   // ... and at once
+inline constexpr double BasicRate = 20;     // of the nine kinds, a second
+inline constexpr double BasicBurst = 40;    // ... and at once
+inline constexpr int64_t MuteMs = 10000;    // how long a flooding source is muted
+inline constexpr size_t MaxSources = 4096;  // sources the guard follows at once
 
 // Counts one datagram of source at now (ms). False: drop it (muted, or just
 // muted now; mutedNow tells the caller to say so once).

@@ -420,8 +420,8 @@ void RelayDamage(int32_t unitId, int32_t amount) {
 }
 
 void RelayCreateUnit(int32_t x, int32_t y, int32_t unitType, int32_t owner) {
-  RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}),
-                   CreateUnitCommand(x, y, unitType, owner), ClientNumber + 1);
+  RelayWorldChange(EncodeCreateUnit(CreateUnitRelay, {x, y, unitType, owner}), CreateUnitCommand(x, y, unitType, owner),
+                   ClientNumber + 1);
 }
 
 bool AcceptDatagram(std::span<const uint8_t> d, uint32_t sender) {

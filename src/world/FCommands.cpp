@@ -90,8 +90,8 @@ bool MayCreate(const TCommand& cmd) {
     SetWarning("Units are made for yourself or the wild side only");
     return false;
   }
-  const auto side = std::count_if(Units.begin(), Units.end(),
-                                  [&](const auto& u) { return !u->Dead && u->Owner == cmd.Owner; });
+  const auto side =
+      std::count_if(Units.begin(), Units.end(), [&](const auto& u) { return !u->Dead && u->Owner == cmd.Owner; });
   if (side >= MaxUnitsPerSide) {
     SetWarning("Too many units: " + std::to_string(MaxUnitsPerSide) + " a side at most");
     return false;

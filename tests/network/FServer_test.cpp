@@ -131,7 +131,8 @@ TEST_F(ClientTable, AnAddressThatJoinsAgainKeepsItsSlot) {
   std::vector<int32_t> numbers;
   uint8_t buffer[64];
   for (ssize_t n; (n = recv(joiner.fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
-    if (auto m = DecodeClientNumber(std::span<const uint8_t>(buffer, static_cast<size_t>(n)))) numbers.push_back(m->Slot);
+    if (auto m = DecodeClientNumber(std::span<const uint8_t>(buffer, static_cast<size_t>(n))))
+      numbers.push_back(m->Slot);
   ASSERT_EQ(numbers.size(), 31u);
   EXPECT_EQ(numbers.front(), 2);  // its first join, in slot 2
   for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], 2) << i;

@@ -31,7 +31,10 @@ struct TSessionWire {
   }
   static TSessionNet Net() {
     return TSessionNet{
-        .Send = [](const std::string& a, std::span<const uint8_t> b) { Sent.push_back({a, {b.begin(), b.end()}}); },
+        .Send =
+            [](const std::string& a, std::span<const uint8_t> b) {
+              Sent.push_back({a, {b.begin(), b.end()}});
+            },
         .Console = [](const std::string& t) { Lines.push_back(t); },
         .ServerAddress = [] { return Server; },
         .ClientTeam =

@@ -14,8 +14,8 @@
 #include "SessionPeer.h"
 #include "base/FConsole.h"
 #include "world/FCommands.h"
-#include "world/WorldFixture.h"
 #include "world/FWorldState.h"
+#include "world/WorldFixture.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ class SessionSafety : public WorldTest {
   // Joins the member and plays frames until the host says it joined.
   static bool Join(TPlayed& m) {
     if (!m.Handshake()) return false;
-    const std::string joined = "Player #" + std::to_string(TSessionWire::Teams[m.Address] - 1) + " joined the shared game";
+    const std::string joined =
+        "Player #" + std::to_string(TSessionWire::Teams[m.Address] - 1) + " joined the shared game";
     for (int i = 0; i < 500; ++i) {
       Frame();
       m.Answer();
@@ -399,7 +400,8 @@ TEST_F(MemberSafety, ForgedHostDatagramsChangeNothing) {
   create.Owner = 2;
   create.X = create.Y = 2000;
   TTurns forged{.FirstTurn = 10, .Turns = {std::vector<TCommand>(20, create)}};
-  TChunk future{.WorldNumber = 9, .WorldTurn = 40, .WorldSize = 10, .Index = 0, .Count = 1, .Bytes = std::vector<uint8_t>(10)};
+  TChunk future{
+      .WorldNumber = 9, .WorldTurn = 40, .WorldSize = 10, .Index = 0, .Count = 1, .Bytes = std::vector<uint8_t>(10)};
   TKey wrong{};
   struct TForged {
     const char* what;

@@ -52,6 +52,7 @@ struct TCopyPlan {
   double QuitAt = -1;     // s: the copy quits with its leave request
   bool Silent = false;    // with QuitAt: vanishes without a word
   bool Legacy = false;    // a copy that speaks only the nine basic kinds
+  int JunkPerSecond = 0;  // not a copy: an attacker sending the host junk from JoinAt to Seconds
   // Plays on past Seconds (at most three times as long) until it is settled,
   // then leaves: a member once the host's world has replaced its own and it
   // has reported a hash after that; the host once no copy is left in its
@@ -158,12 +159,41 @@ void PlayerCommand(std::mt19937& random) {
   _exit(0);
 }
 
+// An attacker on the host's network: datagrams of random bytes and lengths,
+// some with the kind codes of the game, at a steady rate.
+[[noreturn]] void JunkMain(const TCopyPlan& plan) {
+  TRawPeer peer(CopyAddress(plan.Index).c_str());
+  const std::string host = CopyAddress(0);
+  std::mt19937 random(99);
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  long sent = 0;
+  while (elapsed() < plan.Seconds) {
+    if (elapsed() < plan.JoinAt || sent >= static_cast<long>((elapsed() - plan.JoinAt) * plan.JunkPerSecond)) {
+      usleep(1000);
+      continue;
+    }
+    std::vector<uint8_t> d(random() % 1100);
+    for (auto& b : d) b = static_cast<uint8_t>(random());
+    if (d.size() >= 4 && random() % 2) {
+      d[0] = static_cast<uint8_t>(1 + random() % 20);
+      d[1] = d[2] = d[3] = 0;
+    }
+    try {
+      peer.Send(d, host.c_str());
+    } catch (const std::exception&) {
+      // a full socket buffer: the datagram is lost, as on a real link
+    }
+    ++sent;
+  }
+  _exit(0);
+}
+
 [[noreturn]] void CopyMain(const TCopyPlan& plan, uint16_t port, const fs::path& dir) {
   fs::create_directories(dir);
-  if (plan.Legacy) {
-    NetworkPort = port;
-    LegacyMain(plan, dir);
-  }
+  if (plan.Legacy || plan.JunkPerSecond) NetworkPort = port;
+  if (plan.Legacy) LegacyMain(plan, dir);
+  if (plan.JunkPerSecond) JunkMain(plan);
   fs::current_path(dir);
   OpenLog();
   LoadAbilities(ZABU_SOURCE_DIR "/game/Data/abilities.xml");
@@ -393,6 +423,22 @@ TEST(SharedGame, MembersThatLeaveOrVanish) {
   // left it at 500.
   ASSERT_FALSE(r[0].Hashes.empty());
   EXPECT_GE(r[0].Hashes.rbegin()->first, 750) << Hashes(r[0]) << "\n" << r[0].Console;
+}
+
+// 5,000 junk datagrams a second at the host from another address for most
+// of the game: the member stays in, the hashes agree, and the host keeps its
+// pace (a frozen host would report far fewer turns).
+TEST(SharedGame, AJunkFloodLeavesTheGameWhole) {
+  const auto r = Play({{.Index = 0, .Seconds = 16},
+                       {.Index = 1, .JoinAt = 1, .Seconds = 16},
+                       {.Index = 2, .JoinAt = 3, .Seconds = 14, .JunkPerSecond = 5000}});
+  const auto [common, equal] = Compare(r[0], r[1]);
+  EXPECT_GE(common, 3) << r[1].Console;
+  EXPECT_EQ(equal, common);
+  EXPECT_FALSE(Has(r[0].Console, "dropped from the shared game")) << r[0].Console;
+  EXPECT_TRUE(Has(r[0].Log, "Muted 127.0.0.4 for 10 s")) << "the flood never came";
+  ASSERT_FALSE(r[0].Hashes.empty());
+  EXPECT_GE(r[0].Hashes.rbegin()->first, 750) << Hashes(r[0]);
 }
 
 // A host that vanishes: its member plays on alone after 10 s, world kept.
