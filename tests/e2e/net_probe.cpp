@@ -1,7 +1,7 @@
 // A hostile copy for the end-to-end test of a shared game under attack
-// (hostile.sh): it speaks the
-// game's datagrams by hand from wherever the test runs it (a network
-// namespace of the test's own), and prints what it sent and received.
+// (hostile.sh): it speaks the game's datagrams by hand from wherever the test
+// runs it (a network namespace of the test's own), and prints what it sent
+// and received.
 //   net_probe hello <host> <own address> <seconds>   joins, then says Hello every 100 ms and never
 //                                                    answers the Challenge
 //   net_probe junk <host> <seconds> <per second>     datagrams of random bytes, some with game kinds
