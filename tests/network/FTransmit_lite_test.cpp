@@ -96,8 +96,9 @@ TEST_F(LiteNet, DamageGoesToItselfAndIsAppliedWithoutRelay) {
   TRawPeer stranger("127.0.0.3");
   stranger.Send(EncodeDamage(DamageRelay, {3, 1}));
   stranger.Send(EncodeCreateUnit(CreateUnitRelay, {10, 10, 0, 1}));
-  EXPECT_EQ(PollSome(), 1);
-  EXPECT_EQ(PollSome(), 1);
+  usleep(20000);
+  EXPECT_EQ(PollSome(), 1);  // both refused, drained in one pass
+  EXPECT_EQ(PollNetwork(), -1);
   EXPECT_EQ(TFakeWorld::Units[0].HP, 500);
   EXPECT_TRUE(TFakeWorld::Created.empty());
 }
