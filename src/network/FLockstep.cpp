@@ -15,6 +15,7 @@
 
 #include "base/FFPS.h"
 #include "base/FLogs.h"
+#include "base/FUtils.h"
 #include "network/FLockstep.h"
 #include "network/FNetwork.h"
 #include "world/FUnitLoad.h"
@@ -268,9 +269,16 @@ void StartHosting() {
 void HostHello(std::span<const uint8_t> d, const std::string& sender) {
   const auto hello = DecodeHello(d);
   uint32_t ip = 0;
-  if (!hello || !ParseAddress(sender, ip)) return;
   const int32_t team = SessionNet.ClientTeam ? SessionNet.ClientTeam(sender) : 0;
-  if (team <= 0) return;  // a copy joins first with the basic join request
+  if (team <= 0 || !ParseAddress(sender, ip)) return;  // a copy joins first with the basic join request
+  if (!hello) {
+    // A Hello of another version (shorter): a Refuse, which its reader takes
+    // whole, smaller than the Hello it answers.
+    if (d.size() >= SessionHeaderSize + 4 && ReadU32LE(d, SessionHeaderSize) != SessionVersion &&
+        EncodeRefuse({}).size() <= d.size())
+      Send(sender, EncodeRefuse({.Reason = 2}));
+    return;
+  }
   const uint32_t reason = hello->Version != SessionVersion ? 2 : hello->Digest != DefinitionsDigest() ? 1 : 0;
   if (reason) {
     Send(sender, EncodeRefuse({.Reason = reason, .Echo = EchoOf(hello->Public)}));

@@ -172,6 +172,34 @@ TEST_F(SessionSafety, AnUnprovedAddressGetsLessThanItSent) {
   EXPECT_EQ(SessionRole(), TSessionRole::Host);
 }
 
+// Another version or other data is refused, with a Refuse smaller than the
+// Hello; a copy of the first version (a shorter Hello) is told too.
+TEST_F(SessionSafety, HellosOfOtherCopiesAreRefusedSmaller) {
+  TTestMember m{.Address = "10.0.0.2"};
+  THello other{.Version = SessionVersion + 1, .Digest = DefinitionsDigest(), .Public = m.Keys.Public};
+  THello data{.Version = SessionVersion, .Digest = {9}, .Public = m.Keys.Public};
+  std::vector<uint8_t> first = EncodeHello(other);
+  first.resize(28);  // version 1: kind, session, version, digest
+  first[8] = 1;
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> hello;
+    uint32_t reason;
+  };
+  for (const TCase& c : {TCase{"another version", EncodeHello(other), 2}, TCase{"other data", EncodeHello(data), 1},
+                         TCase{"the first version", first, 2}}) {
+    TSessionWire::Sent.clear();
+    HandleSessionDatagram(c.hello, m.Address);
+    ASSERT_EQ(TSessionWire::Sent.size(), 1u) << c.what;
+    const auto& answer = TSessionWire::Sent[0].Bytes;
+    EXPECT_LT(answer.size(), c.hello.size()) << c.what;
+    const auto r = DecodeRefuse(answer);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->Reason, c.reason) << c.what;
+  }
+  EXPECT_EQ(SessionRole(), TSessionRole::Alone);
+}
+
 // A member that acknowledges nothing gets a window of chunks, each again
 // after a while, never more than about twice the world, and is dropped at the
 // deadline: every console says so and its slot is freed.
