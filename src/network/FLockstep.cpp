@@ -28,13 +28,16 @@ namespace {
 
 // The commands one turn may carry: a Turns datagram holds at least one whole turn.
 constexpr size_t TurnBytesLimit = MaxSessionDatagram - SessionHeaderSize - 12 - MacSize;
-constexpr int64_t HelloInterval = 500;  // ms between Hellos until the host answers
-constexpr int64_t HelloLimit = 5000;    // ms without an answer: the host speaks the nine kinds only
-constexpr int64_t SendInterval = 30;    // ms between a copy's regular sends to a peer
-constexpr int64_t ChunkResend = 300;    // ms before a chunk not acknowledged goes again
-constexpr size_t ChunksPerFrame = 16;   // chunks a host sends one member per frame at most
-constexpr int MaxStepsPerFrame = 20;    // steps a frame runs at most (catching up)
-constexpr size_t MaxHashes = 16;        // hashes kept for comparison
+constexpr int64_t HelloInterval = 500;      // ms between Hellos until the host answers
+constexpr int64_t HelloLimit = 5000;        // ms without an answer: the host speaks the nine kinds only
+constexpr int64_t SendInterval = 30;        // ms between a copy's regular sends to a peer
+constexpr int64_t ChunkResend = 300;        // ms before a chunk not acknowledged goes again, at least
+constexpr int64_t ChunkResendFirst = 1000;  // ... before any round trip was measured
+constexpr int64_t ChunkResendMax = 3000;    // ... and at most (a slow link's round trip)
+constexpr size_t ChunksPerFrame = 16;       // chunks a host sends one member per frame at most
+constexpr int MaxStepsPerFrame = 20;        // steps a frame runs at most (catching up)
+constexpr int TurnsDatagramsPerSend = 8;    // Turns datagrams to one member per SendInterval at most
+constexpr size_t MaxHashes = 16;            // hashes kept for comparison
 constexpr int64_t Minute = 60000;
 
 // A member as its host sees it.
@@ -57,9 +60,11 @@ struct TMember {
   uint32_t WorldNumber = 0;
   std::vector<uint8_t> World{};
   int32_t WorldTurn = 0;
-  int64_t WorldSince = 0;     // ms the transfer began
-  size_t WorldBytesSent = 0;  // of this transfer, resends included: WorldBudget at most
-  int64_t LastChunkSent = 0;  // ms
+  int64_t WorldSince = 0;             // ms the transfer began
+  size_t WorldBytesSent = 0;          // of this transfer, resends included: WorldBudget at most
+  int64_t LastChunkSent = 0;          // ms
+  double RoundTrip = -1;              // ms from a chunk sent to its acknowledgement, smoothed; -1 none yet
+  std::vector<uint8_t> ChunkSends{};  // times each chunk was sent (a round trip is timed on the first only)
   std::vector<bool> ChunkHeld{};
   std::vector<int64_t> ChunkSent{};
   std::deque<int64_t> WorldsSent{};        // ms of the worlds sent it in the last minute
@@ -74,6 +79,7 @@ struct THost {
   std::map<int32_t, std::deque<TCommand>> Pending;  // per player, not yet in a turn
   std::map<int32_t, uint64_t> Hashes;               // own hashes at report turns
   bool WaitingShown = false;
+  int64_t WaitingSaid = -1000000;  // ms
 };
 
 struct TMemberSide {
@@ -245,6 +251,7 @@ void SendWorldTo(TMember& m) {
   const size_t chunks = (m.World.size() + ChunkBytes - 1) / ChunkBytes;
   m.ChunkHeld.assign(chunks, false);
   m.ChunkSent.assign(chunks, -1000000);
+  m.ChunkSends.assign(chunks, 0);
   m.Joined = false;
   m.Held = m.WorldTurn - 1;
   m.Ran = m.WorldTurn - 1;
@@ -321,7 +328,13 @@ void HostAck(const TAck& a, TMember& m) {
   if (a.WorldNumber != m.WorldNumber) return;
   if (!m.Joined) {
     if (a.Chunks.size() == m.ChunkHeld.size())
-      for (size_t i = 0; i < a.Chunks.size(); ++i) m.ChunkHeld[i] = m.ChunkHeld[i] || a.Chunks[i];
+      for (size_t i = 0; i < a.Chunks.size(); ++i) {
+        if (!a.Chunks[i] || m.ChunkHeld[i]) continue;
+        m.ChunkHeld[i] = true;
+        if (m.ChunkSends[i] != 1) continue;  // which send it answers is unknown
+        const double sample = static_cast<double>(std::clamp<int64_t>(WallNow() - m.ChunkSent[i], 0, ChunkResendMax));
+        m.RoundTrip = m.RoundTrip < 0 ? sample : m.RoundTrip + (sample - m.RoundTrip) / 8;
+      }
     // Loaded: no chunks left to report, at the world's turn.
     if (!a.Chunks.empty() || a.Ran < m.WorldTurn - 1 || a.Held < m.WorldTurn - 1) return;
   }
@@ -444,7 +457,12 @@ bool HostWaits(int64_t elapsed) {
     S.Host.WaitingShown = false;
     return false;
   }
-  if (!S.Host.WaitingShown) Console("Waiting for " + PlayerName(slow->Player) + "...");
+  // Said once a wait, and no more than every 10 s: a member that keeps the
+  // game waiting must not flood the console.
+  if (!S.Host.WaitingShown && WallNow() - S.Host.WaitingSaid >= 10000) {
+    Console("Waiting for " + PlayerName(slow->Player) + "...");
+    S.Host.WaitingSaid = WallNow();
+  }
   S.Host.WaitingShown = true;
   S.StepDebt = 0;
   slow->LagMs += static_cast<double>(elapsed);
@@ -469,16 +487,33 @@ void HostSteps(int steps, int64_t elapsed) {
 
 // Every turn the member does not hold yet, as many as one datagram carries.
 void HostSendTurns(TMember& m) {
-  TTurns t{.CommandsTaken = m.CommandsIn, .FirstTurn = m.Held + 1};
-  size_t bytes = SessionHeaderSize + 12 + MacSize;
-  for (auto it = S.Host.Turns.find(t.FirstTurn); it != S.Host.Turns.end(); ++it) {
-    if (it->first != t.FirstTurn + static_cast<int32_t>(t.Turns.size())) break;
-    bytes += EncodedTurnSize(it->second);
-    if (bytes > MaxSessionDatagram || t.Turns.size() == UINT16_MAX) break;
-    t.Turns.push_back(it->second);
+  // Every turn the member does not hold yet, in as many datagrams as they
+  // take (a few at most): busy turns fill a datagram each, and one datagram
+  // an interval would fall behind the game.
+  int32_t first = m.Held + 1;
+  for (int k = 0; k < TurnsDatagramsPerSend; ++k) {
+    TTurns t{.CommandsTaken = m.CommandsIn, .FirstTurn = first};
+    size_t bytes = SessionHeaderSize + 12 + MacSize;
+    for (auto it = S.Host.Turns.find(t.FirstTurn); it != S.Host.Turns.end(); ++it) {
+      if (it->first != t.FirstTurn + static_cast<int32_t>(t.Turns.size())) break;
+      bytes += EncodedTurnSize(it->second);
+      if (bytes > MaxSessionDatagram || t.Turns.size() == UINT16_MAX) break;
+      t.Turns.push_back(it->second);
+    }
+    const int32_t count = static_cast<int32_t>(t.Turns.size());
+    if (count) m.SentUpTo = std::max(m.SentUpTo, t.FirstTurn + count - 1);
+    SendToMember(m, EncodeTurns(S.Id, t));
+    first += count;
+    if (!count || !S.Host.Turns.count(first)) break;
   }
-  if (!t.Turns.empty()) m.SentUpTo = std::max(m.SentUpTo, t.FirstTurn + static_cast<int32_t>(t.Turns.size()) - 1);
-  SendToMember(m, EncodeTurns(S.Id, t));
+}
+
+// How long a chunk may go unacknowledged before it is sent again: twice the
+// round trip and the acknowledgements' interval, so that a slow link does
+// not spend the world's budget on chunks still on their way.
+int64_t ChunkResendMs(const TMember& m) {
+  if (m.RoundTrip < 0) return ChunkResendFirst;
+  return std::clamp<int64_t>(static_cast<int64_t>(2 * m.RoundTrip) + 2 * SendInterval, ChunkResend, ChunkResendMax);
 }
 
 // World bytes one transfer may send, resends included: a member that
@@ -489,12 +524,13 @@ size_t WorldBudget(const TMember& m) { return 2 * m.World.size() + ChunkBytes; }
 // chunks on their way, each sent again when not acknowledged in time.
 void HostSendChunks(TMember& m) {
   const int64_t now = WallNow();
+  const int64_t resend = ChunkResendMs(m);
   size_t onTheirWay = 0;
   for (size_t i = 0; i < m.ChunkHeld.size(); ++i)
-    if (!m.ChunkHeld[i] && now - m.ChunkSent[i] < ChunkResend) ++onTheirWay;
+    if (!m.ChunkHeld[i] && now - m.ChunkSent[i] < resend) ++onTheirWay;
   size_t sent = 0;
   for (size_t i = 0; i < m.ChunkHeld.size() && sent < ChunksPerFrame && onTheirWay < ChunkWindow; ++i) {
-    if (m.ChunkHeld[i] || now - m.ChunkSent[i] < ChunkResend) continue;
+    if (m.ChunkHeld[i] || now - m.ChunkSent[i] < resend) continue;
     const size_t from = i * ChunkBytes, n = std::min(ChunkBytes, m.World.size() - from);
     if (m.WorldBytesSent + n > WorldBudget(m)) break;
     TChunk c{.WorldNumber = m.WorldNumber,
@@ -506,6 +542,7 @@ void HostSendChunks(TMember& m) {
                    m.World.begin() + static_cast<std::ptrdiff_t>(from + n));
     SendToMember(m, EncodeChunk(S.Id, c));
     m.ChunkSent[i] = now;
+    m.ChunkSends[i] = static_cast<uint8_t>(std::min(m.ChunkSends[i] + 1, 255));
     m.LastChunkSent = now;
     m.WorldBytesSent += n;
     ++sent;
@@ -521,7 +558,7 @@ std::optional<TDropReason> DropReason(const TMember& m, int64_t now) {
   // Loading: within the deadline, and while the budget lasts (the last
   // chunks given the time to be acknowledged).
   if (!m.Joined && (now - m.WorldSince > LoadLimit ||
-                    (m.WorldBytesSent + ChunkBytes > WorldBudget(m) && now - m.LastChunkSent > ChunkResend)))
+                    (m.WorldBytesSent + ChunkBytes > WorldBudget(m) && now - m.LastChunkSent > ChunkResendMs(m))))
     return DropNotLoaded;
   return std::nullopt;
 }

@@ -22,6 +22,7 @@ namespace {
 // A member the test plays: it loads the world it is sent and acknowledges
 // what it holds; honest unless told otherwise.
 struct TPlayed : TTestMember {
+  explicit TPlayed(const char* address) { Address = address; }
   uint32_t World = 0;
   int32_t WorldTurn = -1;
   std::vector<bool> Chunks;
@@ -128,7 +129,7 @@ class SessionSafety : public WorldTest {
 // until a Hello echoes the cookie from the address it was sent to, with the
 // same key. Strangers get nothing at all.
 TEST_F(SessionSafety, AnUnprovedAddressGetsLessThanItSent) {
-  TPlayed m{{.Address = "10.0.0.2"}};
+  TPlayed m{"10.0.0.2"};
   TTestMember stranger{.Address = "10.9.9.9"};
   HandleSessionDatagram(stranger.Hello(), stranger.Address);
   EXPECT_EQ(TSessionWire::BytesTo(stranger.Address), 0u);
@@ -204,9 +205,9 @@ TEST_F(SessionSafety, HellosOfOtherCopiesAreRefusedSmaller) {
 // after a while, never more than about twice the world, and is dropped at the
 // deadline: every console says so and its slot is freed.
 TEST_F(SessionSafety, TheWorldGoesPacedWithinABudgetAndADeadline) {
-  TPlayed honest{{.Address = "10.0.0.3"}};
+  TPlayed honest{"10.0.0.3"};
   ASSERT_TRUE(Join(honest));
-  TPlayed m{{.Address = "10.0.0.2"}};
+  TPlayed m{"10.0.0.2"};
   ASSERT_TRUE(m.Handshake());
   auto chunks = [&] {
     size_t n = 0, bytes = 0;
@@ -245,11 +246,47 @@ TEST_F(SessionSafety, TheWorldGoesPacedWithinABudgetAndADeadline) {
   EXPECT_LE(SessionCounts().TurnsKept, static_cast<size_t>(CommandDelay + 4));
 }
 
+// Over a slow link (acknowledgements 600 ms after the chunks) the world still
+// arrives whole: chunks are not sent again while their acknowledgement may
+// still be on its way, and the budget is not spent on them.
+TEST_F(SessionSafety, ASlowLinkStillGetsTheWorld) {
+  TPlayed m{"10.0.0.2"};
+  ASSERT_TRUE(m.Handshake());
+  std::deque<std::pair<int64_t, uint16_t>> arriving;  // when each chunk reaches the member
+  std::vector<bool> held;
+  uint32_t world = 0;
+  int32_t worldTurn = 0;
+  bool joined = false;
+  for (int i = 0; i < 2000 && !joined; ++i) {
+    Frame();
+    for (const auto& d : m.Take())
+      if (auto c = DecodeChunk(d)) {
+        world = c->WorldNumber;
+        worldTurn = c->WorldTurn;
+        held.resize(c->Count);
+        arriving.emplace_back(FrameClock.Now + 600, c->Index);
+      }
+    while (!arriving.empty() && arriving.front().first <= FrameClock.Now) {
+      held[arriving.front().second] = true;
+      arriving.pop_front();
+    }
+    if (world == 0 || i % 2) continue;
+    // (The acknowledgement's own way back is counted in the 600 ms.)
+    const bool all = std::find(held.begin(), held.end(), false) == held.end();
+    TAck a{.Held = all ? worldTurn - 1 : -1, .Ran = all ? worldTurn - 1 : -1, .WorldNumber = world};
+    if (!all) a.Chunks = held;
+    m.Send(EncodeAck(SessionId(), a));
+    joined = SaidStart("Player #1 joined the shared game");
+  }
+  EXPECT_TRUE(joined);
+  EXPECT_FALSE(SaidStart("Player #1 did not load"));
+}
+
 // Acknowledgements and hash reports that claim what was never sent change
 // nothing: the next turns still start after what the member really holds,
 // and no divergence is seen. Also at the limits of the numbers.
 TEST_F(SessionSafety, AcksAndHashesAreCheckedAgainstWhatWasSent) {
-  TPlayed m{{.Address = "10.0.0.2"}};
+  TPlayed m{"10.0.0.2"};
   ASSERT_TRUE(Join(m));
   for (int i = 0; i < 30; ++i) {
     Frame();
@@ -299,7 +336,7 @@ TEST_F(SessionSafety, AcksAndHashesAreCheckedAgainstWhatWasSent) {
 // A member whose last turn run stops advancing holds the game only a few
 // seconds: it is dropped, the others are told, and the game runs on.
 TEST_F(SessionSafety, AStalledMemberIsDroppedAndTheGameRunsOn) {
-  TPlayed honest{{.Address = "10.0.0.3"}}, staller{{.Address = "10.0.0.2"}};
+  TPlayed honest{"10.0.0.3"}, staller{"10.0.0.2"};
   ASSERT_TRUE(Join(honest));
   ASSERT_TRUE(Join(staller));
   for (int i = 0; i < 20; ++i) {
@@ -335,7 +372,7 @@ TEST_F(SessionSafety, AStalledMemberIsDroppedAndTheGameRunsOn) {
 // A member's flood of commands waits in its own queue, taken a few a turn:
 // the host player's command still runs CommandDelay turns after it is given.
 TEST_F(SessionSafety, ACommandFloodLeavesTheOthersOnTime) {
-  TPlayed m{{.Address = "10.0.0.2"}};
+  TPlayed m{"10.0.0.2"};
   ASSERT_TRUE(Join(m));
   TCommand c;
   c.Kind = TCommandKind::Order;
@@ -369,7 +406,7 @@ TEST_F(SessionSafety, ACommandFloodLeavesTheOthersOnTime) {
 // Wrong hashes: the world is sent again at most once every ResyncInterval,
 // and a member that keeps diverging is dropped.
 TEST_F(SessionSafety, ResyncHasLimits) {
-  TPlayed m{{.Address = "10.0.0.2"}};
+  TPlayed m{"10.0.0.2"};
   ASSERT_TRUE(Join(m));
   int worlds = 1;
   uint32_t lastWorld = m.World;
