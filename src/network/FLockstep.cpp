@@ -67,7 +67,6 @@ struct TMember {
   std::vector<uint8_t> ChunkSends{};  // times each chunk was sent (a round trip is timed on the first only)
   std::vector<bool> ChunkHeld{};
   std::vector<int64_t> ChunkSent{};
-  std::deque<int64_t> WorldsSent{};        // ms of the worlds sent it in the last minute
   std::deque<int64_t> Divergences{};       // ms of its divergences in the last minute
   std::map<int32_t, uint64_t> Reported{};  // its hashes at report turns, until compared
   int32_t LastReport = -1;                 // the turn of its last hash report: they come in order
@@ -75,9 +74,10 @@ struct TMember {
 
 struct THost {
   std::vector<TMember> Members;
-  std::map<int32_t, std::vector<TCommand>> Turns;   // closed turns still needed, and the future ones
-  std::map<int32_t, std::deque<TCommand>> Pending;  // per player, not yet in a turn
-  std::map<int32_t, uint64_t> Hashes;               // own hashes at report turns
+  std::map<int32_t, std::vector<TCommand>> Turns;         // closed turns still needed, and the future ones
+  std::map<int32_t, std::deque<TCommand>> Pending;        // per player, not yet in a turn
+  std::map<int32_t, uint64_t> Hashes;                     // own hashes at report turns
+  std::map<std::string, std::deque<int64_t>> WorldsSent;  // ms of the worlds sent each address in the last minute
   bool WaitingShown = false;
   int64_t WaitingSaid = -1000000;  // ms
 };
@@ -247,7 +247,7 @@ void SendWorldTo(TMember& m) {
   m.WorldTurn = S.NextTurn;
   m.WorldSince = now;
   m.WorldBytesSent = 0;
-  m.WorldsSent.push_back(now);
+  S.Host.WorldsSent[m.Address].push_back(now);
   const size_t chunks = (m.World.size() + ChunkBytes - 1) / ChunkBytes;
   m.ChunkHeld.assign(chunks, false);
   m.ChunkSent.assign(chunks, -1000000);
@@ -259,6 +259,25 @@ void SendWorldTo(TMember& m) {
   m.LagMs = 0;
   m.Reported.clear();
   m.LastReport = m.WorldTurn - 1;
+}
+
+// Whether the address may be sent a world now: at most WorldsPerMinute a
+// minute, one every ResyncInterval, whether it stayed a member or joined
+// again (a copy that joins and vanishes in a loop gets no more).
+bool MayResendWorld(const std::string& address, int64_t now) {
+  for (auto it = S.Host.WorldsSent.begin(); it != S.Host.WorldsSent.end();) {
+    ForgetOlderThanAMinute(it->second, now);
+    it = it->second.empty() ? S.Host.WorldsSent.erase(it) : std::next(it);
+  }
+  const auto it = S.Host.WorldsSent.find(address);
+  if (it == S.Host.WorldsSent.end()) return true;
+  return it->second.size() < WorldsPerMinute && now - it->second.back() >= ResyncInterval;
+}
+// The first world of a join needs only the minute's count.
+bool MaySendJoinWorld(const std::string& address, int64_t now) {
+  MayResendWorld(address, now);
+  const auto it = S.Host.WorldsSent.find(address);
+  return it == S.Host.WorldsSent.end() || it->second.size() < WorldsPerMinute;
 }
 
 void StartHosting() {
@@ -304,6 +323,10 @@ void HostHello(std::span<const uint8_t> d, const std::string& sender) {
   TMember* m = MemberAt(sender);
   if (m && m->Public == hello->Public) {
     m->LastHeard = now;  // its Hello again, while the world is on its way
+    return;
+  }
+  if (!MaySendJoinWorld(sender, now)) {  // joined too often: it may try again later
+    Send(sender, EncodeRefuse({.Reason = 3, .Echo = EchoOf(hello->Public)}));
     return;
   }
   if (m) {  // the same address with a new join: the copy started again
@@ -388,7 +411,7 @@ void CompareHashes(TMember& m) {
     it = m.Reported.erase(it);
     if (same) continue;
     ForgetOlderThanAMinute(m.Divergences, now);
-    ForgetOlderThanAMinute(m.WorldsSent, now);
+
     m.Divergences.push_back(now);
     if (m.Divergences.size() > DivergencesPerMinute) {
       m.Drop = DropDiverging;
@@ -396,8 +419,7 @@ void CompareHashes(TMember& m) {
     }
     // One world at most every ResyncInterval, WorldsPerMinute a minute: the
     // next report asks again.
-    if ((!m.WorldsSent.empty() && now - m.WorldsSent.back() < ResyncInterval) || m.WorldsSent.size() >= WorldsPerMinute)
-      continue;
+    if (!MayResendWorld(m.Address, now)) continue;
     const std::string line = "The game has diverged at turn " + std::to_string(turn) + " (" + PlayerName(m.Player) +
                              "): sending the world again";
     Console(line);
@@ -776,10 +798,10 @@ void MemberHandshake(int32_t kind, std::span<const uint8_t> d) {
   if (kind == SessionRefuse) {
     const auto r = DecodeRefuse(d);
     if (!r || r->Echo != mine) return;
-    BackToAlone(r->Reason == 1
-                    ? "The host's unit and ability definitions differ from this copy's: chat and unit creation "
-                      "reach it, the battle stays on each screen"
-                    : "The host speaks another version of the shared game: not joining its world");
+    BackToAlone(r->Reason == 1   ? "The host's unit and ability definitions differ from this copy's: chat and unit "
+                                   "creation reach it, the battle stays on each screen"
+                : r->Reason == 3 ? "The host takes no more joins from this copy for a minute: join again later"
+                                 : "The host speaks another version of the shared game: not joining its world");
     return;
   }
   const auto c = DecodeChallenge(d);

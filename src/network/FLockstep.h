@@ -28,7 +28,7 @@
 //   0: kind i32, 4: session u32 (chosen by the host; 0 in a Hello, Refuse or Challenge)
 //   10 Hello     member -> host     8: version u32, 12: definitions digest (16),
 //                                   28: member's public key (32), 60: cookie (8; zeros until challenged)   68 bytes
-//   11 Refuse    host -> member     8: reason u32 (1 other definitions, 2 other version),
+//   11 Refuse    host -> member     8: reason u32 (1 other definitions, 2 other version, 3 joined too often),
 //                                   12: echo (8)                                                          20 bytes
 //   19 Challenge host -> member     8: cookie (8), 16: echo (8), 24: host's public key (32)                56 bytes
 // The rest carry the MAC (8) after the fields below:
@@ -132,7 +132,7 @@ struct THello {
 using TEcho = std::array<uint8_t, EchoSize>;
 TEcho EchoOf(const TPublicKey& memberPublic);
 struct TRefuse {
-  uint32_t Reason = 0;  // 1 other definitions, 2 other version
+  uint32_t Reason = 0;  // 1 other definitions, 2 other version, 3 joined too often (WorldsPerMinute)
   TEcho Echo{};
 };
 struct TChallenge {

@@ -428,6 +428,25 @@ TEST_F(SessionSafety, ResyncHasLimits) {
   EXPECT_EQ(worlds, 2);
 }
 
+// A copy that joins again and again (new keys each time, as after a restart)
+// gets WorldsPerMinute worlds a minute, then a Refuse saying so.
+TEST_F(SessionSafety, JoiningAgainAndAgainGetsTwoWorldsAMinute) {
+  auto join = [&] {  // the Refuse's reason, 0 when none came
+    TPlayed m{"10.0.0.2"};
+    EXPECT_TRUE(m.Handshake());
+    const auto& last = TSessionWire::Sent.back().Bytes;
+    return TSessionWire::KindOf(last) == SessionRefuse ? DecodeRefuse(last)->Reason : 0u;
+  };
+  Frame();
+  EXPECT_EQ(join(), 0u);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(join(), 0u);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(join(), 3u);
+  for (int i = 0; i < 63 * 60; ++i) Frame();  // a minute later
+  EXPECT_EQ(join(), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // This copy as a member
 
