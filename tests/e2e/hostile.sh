@@ -91,7 +91,8 @@ fail() {
 
 # ---- The hosts
 made_netns=yes
-{
+# In a subshell: a step that fails ends the set-up only, and the test skips.
+(
   for n in 0 1 2 3; do ip netns add "${ns[$n]}" || exit 1; done
   k=1
   for pair in "$host_b $member_b" "$host_c $attacker_c" "$host_d $member_d"; do
@@ -103,7 +104,7 @@ made_netns=yes
     k=$((k + 1))
   done
   for n in 0 1 2 3; do ip -n "${ns[$n]}" link set lo up || exit 1; done
-} 2>"${copy_work[2]}/ip.err" || skip "cannot make network namespaces and veth pairs here: $(cat "${copy_work[2]}/ip.err")"
+) 2>"${copy_work[2]}/ip.err" || skip "cannot make network namespaces and veth pairs here: $(cat "${copy_work[2]}/ip.err")"
 
 # ---- Two more X displays and game folders
 for n in 2 3; do
