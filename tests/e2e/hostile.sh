@@ -35,44 +35,14 @@ host_c=10.242.2.1 attacker_c=10.242.2.2
 host_d=10.242.3.1 member_d=10.242.3.2
 ns=(zabu-xa-$$ zabu-xb-$$ zabu-xc-$$ zabu-xd-$$)
 made_netns=""
-xvfb_pids=()
 
-declare -A copy_work copy_pid copy_display copy_px copy_py
-copy_work[1]=$work
-copy_display[1]=${DISPLAY:-}
-for n in 2 3; do copy_work[$n]=$(mktemp -d /tmp/zabu-e2e-XXXXXX); done
-current=1
-save_copy() {
-  copy_pid[$current]=$pid
-  copy_px[$current]=$pointer_x
-  copy_py[$current]=$pointer_y
-}
-use_copy() {  # <1|2|3>: the host, the member, the copy that stops
-  save_copy
-  current=$1
-  work=${copy_work[$1]}
-  pid=${copy_pid[$1]:-}
-  pointer_x=${copy_px[$1]:--1000}
-  pointer_y=${copy_py[$1]:--1000}
-  export DISPLAY=${copy_display[$1]:-}
-  cd "$work" || exit 1
-}
-
+# Copy 1 is the host, 2 the member, 3 the copy that stops.
+source "$(dirname "$0")/copies.bash" 3
 cleanup() {
-  save_copy
-  local n
-  for n in 1 2 3; do
-    if [ -n "${copy_pid[$n]:-}" ]; then
-      kill -CONT "${copy_pid[$n]}" 2>/dev/null
-      kill "${copy_pid[$n]}" 2>/dev/null
-    fi
-  done
-  for n in "${xvfb_pids[@]}"; do kill "$n" 2>/dev/null; done
+  end_copies
   if [ -n "$made_netns" ]; then
     for n in "${ns[@]}"; do ip netns del "$n" 2>/dev/null; done
   fi
-  cd /
-  rm -rf "${copy_work[1]}" "${copy_work[2]}" "${copy_work[3]}"
 }
 
 fail() {
@@ -107,31 +77,8 @@ made_netns=yes
 ) 2>"${copy_work[2]}/ip.err" || skip "cannot make network namespaces and veth pairs here: $(cat "${copy_work[2]}/ip.err")"
 
 # ---- Two more X displays and game folders
-for n in 2 3; do
-  x=$(mktemp -d /tmp/zabu-e2e-x-XXXXXX)
-  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$x/display" 2>"$x/log" &
-  xvfb_pids+=($!)
-  end=$((SECONDS + wait_limit))
-  until [ -s "$x/display" ]; do
-    ((SECONDS < end)) || fail "an X server did not start within $wait_limit s"
-    sleep 0.1
-  done
-  copy_display[$n]=:$(head -n1 "$x/display")
-  rm -rf "$x"
-  cp -r "$game/." "${copy_work[$n]}/"
-  cp "$prog" "${copy_work[$n]}/"
-done
-for n in 1 2 3; do
-  mkdir -p "${copy_work[$n]}/Logs"
-  : >"${copy_work[$n]}/Logs/AddLine.txt"
-done
+start_displays
 
-chat() {
-  xdotool key Return
-  xdotool type --delay 30 "$1"
-  xdotool key Return
-  in_step
-}
 start_copy() {  # <copy> <namespace index>
   use_copy "$1"
   start_game ip netns exec "${ns[$2]}"
@@ -140,9 +87,6 @@ start_copy() {  # <copy> <namespace index>
   in_step
   wait_for_addline "Connected"
 }
-hashes() { grep -aoE 'World hash at turn [0-9]+: [0-9a-f]+' "${copy_work[$1]}/Logs/log.txt" | sed 's/World hash at turn //; s/: / /' | sort -k1,1; }
-last_turn() { hashes "$1" | sort -n | tail -n1 | cut -d' ' -f1; }
-reached_turn() { [ "$(last_turn "$1")" -ge "$2" ]; }  # <copy> <turn>
 created() { grep -ac 'Unit [0-9]* Created' "${copy_work[$1]}/Logs/log.txt"; }
 probe_in() {  # <namespace index> <args...>: net_probe there, in the host's game folder (it knows the data)
   local n=$1

@@ -35,42 +35,14 @@ host_c=10.241.2.1   # the first copy, on its link to the third
 member_c=10.241.2.2
 ns=(zabu-sa-$$ zabu-sb-$$ zabu-sc-$$)
 made_netns=""
-xvfb_pids=()
 play_seconds=${SHARE_SECONDS:-60}
 
-# ---- Three copies: game.bash's helpers act on "the" copy; use_copy switches.
-declare -A copy_work copy_pid copy_display copy_px copy_py
-copy_work[1]=$work
-copy_work[2]=$(mktemp -d /tmp/zabu-e2e-XXXXXX)
-copy_work[3]=$(mktemp -d /tmp/zabu-e2e-XXXXXX)
-copy_display[1]=${DISPLAY:-}
-current=1
-save_copy() {
-  copy_pid[$current]=$pid
-  copy_px[$current]=$pointer_x
-  copy_py[$current]=$pointer_y
-}
-use_copy() {  # <1|2|3>
-  save_copy
-  current=$1
-  work=${copy_work[$1]}
-  pid=${copy_pid[$1]:-}
-  pointer_x=${copy_px[$1]:--1000}
-  pointer_y=${copy_py[$1]:--1000}
-  export DISPLAY=${copy_display[$1]:-}
-  cd "$work" || exit 1
-}
-
+source "$(dirname "$0")/copies.bash" 3
 cleanup() {
-  save_copy
-  local n
-  for n in 1 2 3; do [ -n "${copy_pid[$n]:-}" ] && kill "${copy_pid[$n]}" 2>/dev/null; done
-  for n in "${xvfb_pids[@]}"; do kill "$n" 2>/dev/null; done
+  end_copies
   if [ -n "$made_netns" ]; then
     for n in "${ns[@]}"; do ip netns del "$n" 2>/dev/null; done
   fi
-  cd /
-  rm -rf "${copy_work[1]}" "${copy_work[2]}" "${copy_work[3]}"
 }
 
 fail() {
@@ -117,33 +89,10 @@ if [ "${SHARE_NETEM:-1}" != 0 ]; then
 fi
 
 # ---- Two more X displays
-for n in 2 3; do
-  x=$(mktemp -d /tmp/zabu-e2e-x-XXXXXX)
-  Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$x/display" 2>"$x/log" &
-  xvfb_pids+=($!)
-  end=$((SECONDS + wait_limit))
-  until [ -s "$x/display" ]; do
-    ((SECONDS < end)) || fail "an X server did not start within $wait_limit s"
-    sleep 0.1
-  done
-  copy_display[$n]=:$(head -n1 "$x/display")
-  rm -rf "$x"
-  cp -r "$game/." "${copy_work[$n]}/"
-  cp "$prog" "${copy_work[$n]}/"
-done
-for n in 1 2 3; do
-  mkdir -p "${copy_work[$n]}/Logs"
-  : >"${copy_work[$n]}/Logs/AddLine.txt"
-done
+start_displays
 
 # ---- Helpers
 
-chat() {
-  xdotool key Return
-  xdotool type --delay 30 "$1"
-  xdotool key Return
-  in_step
-}
 right_click() { point_at "$1" "$2"; xdotool click 3; }
 start_copy() {  # <n>
   use_copy "$1"
@@ -155,11 +104,7 @@ start_copy() {  # <n>
   wait_until "copy $1 does not draw the battlefield" battlefield_drawn
   cp now.ppm start.ppm
 }
-# "turn hash" lines of a copy's log, in the order join wants.
-hashes() { grep -aoE 'World hash at turn [0-9]+: [0-9a-f]+' "${copy_work[$1]}/Logs/log.txt" | sed 's/World hash at turn //; s/: / /' | sort -k1,1; }
-last_turn() { hashes "$1" | sort -n | tail -n1 | cut -d' ' -f1; }
 created_at_least() { [ "$(grep -ac 'Unit [0-9]* Created' Logs/log.txt)" -ge "$1" ]; }
-reached_turn() { [ "$(last_turn "$1")" -ge "$2" ]; }  # <copy> <turn>
 
 # ---- The first two copies; the second joins
 
