@@ -325,6 +325,8 @@ void HostHello(std::span<const uint8_t> d, const std::string& sender) {
     m->LastHeard = now;  // its Hello again, while the world is on its way
     return;
   }
+  const auto key = SharedKey(keys.Pair.Private, hello->Public, keys.Pair.Public, hello->Public);
+  if (!key) return;
   if (!MaySendJoinWorld(sender, now)) {  // joined too often: it may try again later
     Send(sender, EncodeRefuse({.Reason = 3, .Echo = EchoOf(hello->Public)}));
     return;
@@ -338,7 +340,7 @@ void HostHello(std::span<const uint8_t> d, const std::string& sender) {
     m = &S.Host.Members.back();
   }
   m->Public = hello->Public;
-  m->Key = SharedKey(keys.Pair.Private, hello->Public, keys.Pair.Public, hello->Public);
+  m->Key = *key;
   m->LastHeard = now;
   SendWorldTo(*m);
   Console(PlayerName(team) + " joins the shared game: sending the world (" + std::to_string(Units.size()) + " units, " +
@@ -806,8 +808,10 @@ void MemberHandshake(int32_t kind, std::span<const uint8_t> d) {
   }
   const auto c = DecodeChallenge(d);
   if (!c || c->Echo != mine || ms.HaveKey) return;
+  const auto key = SharedKey(ms.Keys.Private, c->HostPublic, c->HostPublic, ms.Keys.Public);
+  if (!key) return;
   ms.Cookie = c->Cookie;
-  ms.Key = SharedKey(ms.Keys.Private, c->HostPublic, c->HostPublic, ms.Keys.Public);
+  ms.Key = *key;
   ms.HaveKey = true;
   MemberSendHello();
 }

@@ -43,10 +43,11 @@ TKeyPair NewKeyPair() {
   return k;
 }
 
-TKey SharedKey(const TKey& ownPrivate, const TPublicKey& other, const TPublicKey& hostPublic,
-               const TPublicKey& memberPublic) {
+std::optional<TKey> SharedKey(const TKey& ownPrivate, const TPublicKey& other, const TPublicKey& hostPublic,
+                              const TPublicKey& memberPublic) {
   std::array<uint8_t, CURVE25519_SIZE> point{};
   curve25519_mul(point.data(), ownPrivate.data(), other.data());
+  if (std::all_of(point.begin(), point.end(), [](uint8_t b) { return b == 0; })) return std::nullopt;
   sha256_ctx ctx;
   sha256_init(&ctx);
   static constexpr char Label[] = "zabu shared game key";

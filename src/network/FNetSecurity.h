@@ -32,9 +32,10 @@ TKeyPair NewKeyPair();
 
 // The key a host and one member share: both ends compute it from their own
 // private key and the other's public key (X25519), hashed with both public
-// keys, the host's first. Nothing secret travels.
-TKey SharedKey(const TKey& ownPrivate, const TPublicKey& other, const TPublicKey& hostPublic,
-               const TPublicKey& memberPublic);
+// keys, the host's first. Nothing secret travels. Nothing for a public key
+// of small order (the shared point all zeros: a key anyone could compute).
+std::optional<TKey> SharedKey(const TKey& ownPrivate, const TPublicKey& other, const TPublicKey& hostPublic,
+                              const TPublicKey& memberPublic);
 
 // ---- MACs --------------------------------------------------------------------
 

@@ -98,7 +98,7 @@ struct TTestMember {
       if (TSessionWire::KindOf(d) != SessionChallenge) continue;
       const auto c = DecodeChallenge(d);
       if (!c || c->Echo != EchoOf(Keys.Public)) return false;
-      Key = SharedKey(Keys.Private, c->HostPublic, c->HostPublic, Keys.Public);
+      Key = SharedKey(Keys.Private, c->HostPublic, c->HostPublic, Keys.Public).value_or(TKey{});
       HandleSessionDatagram(Hello(c->Cookie), Address);
       return true;
     }
@@ -128,7 +128,7 @@ struct TTestHost {
       Member = h->Public;
       HandleSessionDatagram(EncodeChallenge(0, {.Cookie = {1}, .Echo = EchoOf(h->Public), .HostPublic = Keys.Public}),
                             Address);
-      Key = SharedKey(Keys.Private, h->Public, Keys.Public, h->Public);
+      Key = SharedKey(Keys.Private, h->Public, Keys.Public, h->Public).value_or(TKey{});
       return true;
     }
     return false;

@@ -168,6 +168,17 @@ TEST_F(SessionSafety, AnUnprovedAddressGetsLessThanItSent) {
     ASSERT_EQ(TSessionWire::Sent.size(), sent + 1) << c.what;
     EXPECT_EQ(TSessionWire::KindOf(TSessionWire::Sent.back().Bytes), SessionChallenge) << c.what;
   }
+  // A public key of small order (here zero) would give a key anyone can
+  // compute: challenged, never a member.
+  TTestMember weak{.Address = "10.0.0.3", .Keys = {.Private = {}, .Public = {}}};
+  EXPECT_FALSE(SharedKey(NewKeyPair().Private, weak.Keys.Public, weak.Keys.Public, weak.Keys.Public));
+  const size_t before = TSessionWire::Sent.size();
+  HandleSessionDatagram(weak.Hello(), weak.Address);
+  ASSERT_EQ(TSessionWire::Sent.size(), before + 1);
+  const auto weakChallenge = DecodeChallenge(TSessionWire::Sent.back().Bytes);
+  ASSERT_TRUE(weakChallenge);
+  HandleSessionDatagram(weak.Hello(weakChallenge->Cookie), weak.Address);
+  EXPECT_EQ(SessionCounts().Members, 0u);
   // Echoed from its own address: a member, and only now the world goes out.
   ASSERT_TRUE(Join(m));
   EXPECT_EQ(SessionRole(), TSessionRole::Host);
