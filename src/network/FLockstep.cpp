@@ -325,12 +325,12 @@ void HostHello(std::span<const uint8_t> d, const std::string& sender) {
     m->LastHeard = now;  // its Hello again, while the world is on its way
     return;
   }
-  const auto key = SharedKey(keys.Pair.Private, hello->Public, keys.Pair.Public, hello->Public);
-  if (!key) return;
   if (!MaySendJoinWorld(sender, now)) {  // joined too often: it may try again later
     Send(sender, EncodeRefuse({.Reason = 3, .Echo = EchoOf(hello->Public)}));
     return;
   }
+  const auto key = SharedKey(keys.Pair.Private, hello->Public, keys.Pair.Public, hello->Public);
+  if (!key) return;
   if (m) {  // the same address with a new join: the copy started again
     *m = TMember{.Address = sender, .Ip = ip, .Player = team};
   } else {

@@ -27,6 +27,9 @@
 // kind's layout is dropped; bytes past the layout are ignored.
 #include "network/FTransmit.h"
 
+#include <arpa/inet.h>  // Required for: htonl(), INADDR_LOOPBACK
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -473,10 +476,7 @@ void LogMuted(uint32_t source) {
   }
 }
 
-bool FromLoopback(uint32_t sender) {
-  uint32_t loopback = 0;
-  return ParseAddress("127.0.0.1", loopback) && sender == loopback;
-}
+bool FromLoopback(uint32_t sender) { return sender == htonl(INADDR_LOOPBACK); }
 }  // namespace
 
 int PollNetwork() {

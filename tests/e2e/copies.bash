@@ -4,6 +4,8 @@
 # "the" copy, use_copy switches between them; more X displays and game
 # folders; the chat box; the world hashes a copy logged.
 #   source copies.bash <number of copies>
+# The script names its network namespaces in ns and sets made_netns once it
+# starts making them: the cleanup deletes them.
 copies=$1
 declare -A copy_work copy_pid copy_display copy_px copy_py
 copy_work[1]=$work
@@ -42,6 +44,13 @@ end_copies() {
   for n in "${xvfb_pids[@]}"; do kill "$n" 2>/dev/null; done
   cd /
   for ((n = 1; n <= copies; n++)); do rm -rf "${copy_work[$n]}"; done
+}
+# Replaces game.bash's cleanup: the copies, then the namespaces.
+cleanup() {
+  end_copies
+  if [ -n "${made_netns:-}" ]; then
+    for n in "${ns[@]}"; do ip netns del "$n" 2>/dev/null; done
+  fi
 }
 
 # An X display and a game folder for every copy but the first, and an empty

@@ -38,13 +38,6 @@ made_netns=""
 
 # Copy 1 is the host, 2 the member, 3 the copy that stops.
 source "$(dirname "$0")/copies.bash" 3
-cleanup() {
-  end_copies
-  if [ -n "$made_netns" ]; then
-    for n in "${ns[@]}"; do ip netns del "$n" 2>/dev/null; done
-  fi
-}
-
 fail() {
   echo "FAIL ($name): $*" >&2
   save_copy

@@ -38,13 +38,6 @@ made_netns=""
 play_seconds=${SHARE_SECONDS:-60}
 
 source "$(dirname "$0")/copies.bash" 3
-cleanup() {
-  end_copies
-  if [ -n "$made_netns" ]; then
-    for n in "${ns[@]}"; do ip netns del "$n" 2>/dev/null; done
-  fi
-}
-
 fail() {
   echo "FAIL ($name): $*" >&2
   save_copy

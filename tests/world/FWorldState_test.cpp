@@ -226,8 +226,8 @@ TEST_F(SharedWorldTest, BadWorldBytesChangeNothing) {
   }
 }
 
-// In a shared game a command moves only its player's units; alone the Parts
-// let a selected enemy unit be ordered. Another player's refusal shows no
+// In a shared game a command moves only its player's units; alone a selected
+// enemy unit may be ordered too. Another player's refusal shows no
 // warning here.
 TEST_F(SharedWorldTest, OnlyThePlayersOwnUnitsObey) {
   ResetWorld();
